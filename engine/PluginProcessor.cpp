@@ -1,0 +1,80 @@
+#include "engine/PluginProcessor.h"
+
+#include "osc/OscManager.h"
+#include "ui/PluginEditor.h"
+
+TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), Ltc::createParameterLayout())
+{
+    // 240 Hz becomes a 4 ms period: fine enough to pace MTC quarter frames.
+    startTimerHz (240);
+
+    // The OSC bridge exists only in the standalone application.
+    if (wrapperType == wrapperType_Standalone)
+        oscManager = std::make_unique<Ltc::OscManager> (*this);
+}
+
+TessmarLTCGeneratorAudioProcessor::~TessmarLTCGeneratorAudioProcessor()
+{
+    stopTimer();
+    // Close the input first so no MIDI callback can arrive while members go away.
+    midiInput.reset();
+    midiOutput.reset();
+    oscManager.reset();
+}
+
+const juce::String TessmarLTCGeneratorAudioProcessor::getName() const { return "Tessmar Timecode Tool"; }
+
+void TessmarLTCGeneratorAudioProcessor::releaseResources() {}
+
+double TessmarLTCGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TessmarLTCGeneratorAudioProcessor::acceptsMidi() const { return false; }
+bool TessmarLTCGeneratorAudioProcessor::producesMidi() const { return false; }
+bool TessmarLTCGeneratorAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TessmarLTCGeneratorAudioProcessor::createEditor()
+{
+    return new TessmarLTCGeneratorAudioProcessorEditor (*this);
+}
+
+bool TessmarLTCGeneratorAudioProcessor::hasEditor() const { return true; }
+
+int TessmarLTCGeneratorAudioProcessor::getNumPrograms() { return 1; }
+int TessmarLTCGeneratorAudioProcessor::getCurrentProgram() { return 0; }
+void TessmarLTCGeneratorAudioProcessor::setCurrentProgram (int) {}
+const juce::String TessmarLTCGeneratorAudioProcessor::getProgramName (int) { return {}; }
+void TessmarLTCGeneratorAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool TessmarLTCGeneratorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty())
+        return false;
+
+    const int outs = layouts.outputBuses.getReference (0).size();
+    if (outs < 1 || outs > 64)
+        return false;
+
+    return layouts.inputBuses.isEmpty() || layouts.inputBuses.getReference (0).size() <= 64;
+}
+
+juce::String TessmarLTCGeneratorAudioProcessor::getCurrentTimecodeString() const
+{
+    const auto& row = Ltc::frameRateRow (currentRateIndex.load());
+    return Ltc::timecodeToString (Ltc::framesToTimecode (currentFrame.load(), row));
+}
+
+void TessmarLTCGeneratorAudioProcessor::oscPublishTimecode (int hours, int minutes, int seconds, int frames)
+{
+    oscPacked.store (Ltc::packTimecode (hours, minutes, seconds, frames, false));
+    oscLastMs.store (juce::Time::getMillisecondCounter());
+    oscValid.store (true);
+}
+
+// The framework's VST3 client creates the processor through this.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TessmarLTCGeneratorAudioProcessor();
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include "engine/LtcDecoder.h"
+#include "engine/ParameterLayout.h"
+#include "engine/Timecode.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Ltc { class OscManager; }
+
+// The plug-in's processor: owns all timecode state. The audio thread shares
+// values with the other threads only through the atomics below and the
+// parameter tree's raw values; it takes no lock.
+class TessmarLTCGeneratorAudioProcessor : public juce::AudioProcessor,
+                                          private juce::MidiInputCallback,
+                                          private juce::Timer
+{
+public:
+    TessmarLTCGeneratorAudioProcessor();
+    ~TessmarLTCGeneratorAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The generated time as text, read without a lock on the message thread.
+    juce::String getCurrentTimecodeString() const;
+
+    // MTC devices by identifier; empty means none. Message thread only.
+    void setMtcInputDevice (const juce::String& identifier);
+    void setMtcOutputDevice (const juce::String& identifier);
+
+    // Timecode received over OSC, handed over for jam sync (message thread).
+    void oscPublishTimecode (int hours, int minutes, int seconds, int frames);
+
+    // Raw (denormalised) value of one of the 32 parameters.
+    float readParam (const char* id) const noexcept { return parameters.getRawParameterValue (id)->load(); }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // LTC generator: audio thread only.
+    double freeRunPosition = 0.0;
+    double bitPhase = 0.0;
+    int bitIndex = 0;
+    bool levelHigh = false;
+    int64_t frameOffset = -1;
+    std::array<int, 80> ltcBits {};
+
+    // The generated time: an absolute frame number at a frame-rate row.
+    std::atomic<int64_t> currentFrame { 0 };
+    std::atomic<int> currentRateIndex { Ltc::kDefaultRateIndex };
+
+    // Requests to the audio thread: store the target before the flag.
+    std::atomic<bool> resetRequested { false };
+    std::atomic<bool> jumpRequested { false };
+    std::atomic<int64_t> jumpTargetFrame { 0 };
+
+    Ltc::Decoder decoder;
+
+    // Published by the LTC decoder once per block.
+    std::atomic<Ltc::PackedTimecode> ltcDecodedPacked { 0 };
+    std::atomic<bool> ltcLocked { false };
+    std::atomic<bool> ltcSpeedStable { false };
+    std::atomic<bool> ltcEverLocked { false };
+    std::atomic<int> ltcDetectedRateIndex { Ltc::kDefaultRateIndex };
+
+    // MTC input working state: guarded by mtcLock.
+    std::array<int, 8> mtcPieces {};
+    int mtcRateCode = 3;
+    Ltc::Timecode mtcTime { 0, 0, 0, 0, false };
+    bool mtcRateAccepted = false;
+    int mtcPieceMask = 0;
+    bool mtcStable = false;
+    int mtcStableCount = 0;
+    int mtcLastCode = -1;
+
+    juce::CriticalSection mtcLock;
+    uint32_t mtcLastMessageMs = 0;
+
+    // Published MTC input.
+    std::atomic<Ltc::PackedTimecode> mtcInPacked { 0 };
+    std::atomic<bool> mtcInValid { false };
+    std::atomic<bool> mtcInRateStable { false };
+    std::atomic<int> mtcInRateIndex { 5 };
+
+    // MTC output: message thread only.
+    int64_t mtcOutLastFrame = -1;
+    bool mtcOutStarted = false;
+    int mtcOutNextPiece = 0;
+    uint32_t mtcOutFrameStartMs = 0;
+
+    std::atomic<bool> generating { false };
+    std::atomic<bool> jamSourceValid { false };
+
+    std::unique_ptr<juce::MidiInput> midiInput;
+    std::unique_ptr<juce::MidiOutput> midiOutput;
+
+    // Chosen device identifiers: guarded by deviceLock.
+    juce::String mtcInDev;
+    juce::String mtcOutDev;
+    juce::CriticalSection deviceLock;
+
+    // Output channel c carries LTC when bit (c mod 64) is set.
+    std::atomic<uint64_t> ltcOutMask { 3 };
+    std::atomic<int> ltcInCh { 0 };
+
+    // Jam-sync memory: audio thread only.
+    int64_t lastJamFrames = -1;
+    int lastJamSource = -1;
+
+    // Latest timecode received over OSC (drop bit always 0).
+    std::atomic<Ltc::PackedTimecode> oscPacked { 0 };
+    std::atomic<bool> oscValid { false };
+    std::atomic<int> oscRateIndex { Ltc::kDefaultRateIndex };
+    std::atomic<uint32_t> oscLastMs { 0 };
+
+    std::unique_ptr<Ltc::OscManager> oscManager;
+
+    // Routing presets: only saved and restored, never applied.
+    juce::StringArray routingPresetNames;
+    std::vector<uint64_t> routingPresetMasks;
+    std::vector<int> routingPresetInChannels;
+
+private:
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessmarLTCGeneratorAudioProcessor)
+};

@@ -1,0 +1,11 @@
+// GoogleTest entry point with JUCE's message manager alive for the whole run,
+// as the framework's classes expect on the message thread.
+#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
