@@ -7,7 +7,8 @@ TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), Ltc::createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), Ltc::createParameterLayout()),
+      raw (parameters)
 {
     // 240 Hz becomes a 4 ms period: fine enough to pace MTC quarter frames.
     startTimerHz (240);
@@ -24,6 +25,32 @@ TessmarLTCGeneratorAudioProcessor::~TessmarLTCGeneratorAudioProcessor()
     midiInput.reset();
     midiOutput.reset();
     oscManager.reset();
+}
+
+TessmarLTCGeneratorAudioProcessor::RawParameters::RawParameters (const juce::AudioProcessorValueTreeState& tree)
+{
+    namespace P = Ltc::ParamIds;
+    auto get = [&tree] (const char* id)
+    {
+        auto* value = tree.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    };
+    frameRate = get (P::frameRate);
+    startHour = get (P::startHour);
+    startMinute = get (P::startMinute);
+    startSecond = get (P::startSecond);
+    startFrame = get (P::startFrame);
+    runMode = get (P::runMode);
+    running = get (P::running);
+    outputLevelDb = get (P::outputLevelDb);
+    decodeAutoDetect = get (P::decodeAutoDetect);
+    decodeFrameRate = get (P::decodeFrameRate);
+    mtcOutput = get (P::mtcOutput);
+    mtcAutoDetect = get (P::mtcAutoDetect);
+    mtcFrameRate = get (P::mtcFrameRate);
+    jamSync = get (P::jamSync);
+    jamSyncSource = get (P::jamSyncSource);
 }
 
 const juce::String TessmarLTCGeneratorAudioProcessor::getName() const { return "Tessmar Timecode Tool"; }

@@ -15,6 +15,9 @@
 
 namespace Ltc { class OscManager; }
 
+static_assert (std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
+               "the audio thread shares 64-bit values through lock-free atomics only");
+
 // The plug-in's processor: owns all timecode state. The audio thread shares
 // values with the other threads only through the atomics below and the
 // parameter tree's raw values; it takes no lock.
@@ -66,6 +69,30 @@ public:
     float readParam (const char* id) const noexcept { return parameters.getRawParameterValue (id)->load(); }
 
     juce::AudioProcessorValueTreeState parameters;
+
+    // Raw values of the parameters the processor itself reads, looked up once
+    // at construction so the audio and MIDI threads only load atomics.
+    struct RawParameters
+    {
+        explicit RawParameters (const juce::AudioProcessorValueTreeState& tree);
+
+        std::atomic<float>* frameRate;
+        std::atomic<float>* startHour;
+        std::atomic<float>* startMinute;
+        std::atomic<float>* startSecond;
+        std::atomic<float>* startFrame;
+        std::atomic<float>* runMode;
+        std::atomic<float>* running;
+        std::atomic<float>* outputLevelDb;
+        std::atomic<float>* decodeAutoDetect;
+        std::atomic<float>* decodeFrameRate;
+        std::atomic<float>* mtcOutput;
+        std::atomic<float>* mtcAutoDetect;
+        std::atomic<float>* mtcFrameRate;
+        std::atomic<float>* jamSync;
+        std::atomic<float>* jamSyncSource;
+    };
+    const RawParameters raw;
 
     // LTC generator: audio thread only.
     double freeRunPosition = 0.0;
