@@ -22,11 +22,7 @@ OscManager::~OscManager()
 {
     stopTimer();
     receiver.removeListener (this);
-    // The receiver and sender must let go of our sockets before they are deleted.
-    receiver.disconnect();
-    sender.disconnect();
-    sendSocket.reset();
-    receiveSocket.reset();
+    closeNetwork();
 }
 
 OscManager::Config OscManager::makeUsableConfig (Config requested)
@@ -45,10 +41,17 @@ void OscManager::setConfig (const Config& newConfig)
 
 void OscManager::closeNetwork()
 {
-    // The receive thread stops before its socket goes, and the sender forgets
-    // its socket before that one goes.
+    // Each reading thread stops before the socket it reads goes, and the
+    // sender forgets its socket before that one goes. A socket shut down ends
+    // its reader's wait at once.
+    inputRelay.wakeReader();
     receiver.disconnect();
     sender.disconnect();
+
+    if (receiveSocket != nullptr)
+        receiveSocket->shutdown();
+
+    inputRelay.stop();
     receiveSocket.reset();
     sendSocket.reset();
     receiveSideOpen = false;
@@ -72,18 +75,18 @@ void OscManager::openReceiveSide()
     if (! isValidPort (config.listenPort))
         return;
 
-    if (config.listenInterface.isEmpty())
+    // An empty interface binds all local addresses, as the framework's own
+    // receiver would. The receiver reads only what the relay lets through.
+    receiveSocket = std::make_unique<juce::DatagramSocket> (false);
+
+    if (receiveSocket->bindToPort (config.listenPort, config.listenInterface) && inputRelay.start (*receiveSocket))
     {
-        receiveSideOpen = receiver.connect (config.listenPort);
+        receiveSideOpen = receiver.connectToSocket (inputRelay.getScreenedSocket());
         return;
     }
 
-    receiveSocket = std::make_unique<juce::DatagramSocket> (false);
-
-    if (receiveSocket->bindToPort (config.listenPort, config.listenInterface))
-        receiveSideOpen = receiver.connectToSocket (*receiveSocket);
-    else
-        receiveSocket.reset();
+    inputRelay.stop();
+    receiveSocket.reset();
 }
 
 void OscManager::openSendSide()

@@ -3,6 +3,7 @@
 #include <juce_osc/juce_osc.h>
 
 #include "engine/Timecode.h"
+#include "osc/OscInputRelay.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,8 +107,9 @@ private:
 
     juce::OSCReceiver receiver;
     juce::OSCSender sender;
-    std::unique_ptr<juce::DatagramSocket> receiveSocket;
-    std::unique_ptr<juce::DatagramSocket> sendSocket;
+    std::unique_ptr<juce::DatagramSocket> receiveSocket;   // the listening socket, read by inputRelay
+    std::unique_ptr<juce::DatagramSocket> sendSocket;      // only while sendInterface is named
+    OscInputRelay inputRelay;                              // screens what the receiver gets
     bool receiveSideOpen = false;
     bool sendSideOpen = false;
 
