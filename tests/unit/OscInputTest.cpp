@@ -312,7 +312,7 @@ TEST_F (OscInput, PerFieldTimecodeStyle)
     receive (OSCMessage ("/h/td/timecode/rate"));
     EXPECT_EQ (processor->oscRateIndex.load(), 2);
 
-    // Too short, or another word in part 2 or 3: ignored and no field counted.
+    // Too short, or another word as third or fourth element: ignored, no field counted.
     forgetPublication();
     for (const char* address : { "/h/td/timecode", "/h/td/hour", "/h/td/time/hour/x", "/h/td/timecode/hours",
                                  "/h/td/timecode/running" })
