@@ -168,7 +168,7 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
         { "status is not examined", R"({"latest_version": "2.7"})", 500, "application/json", false, "", true },
         { "nested too deep", "{\"latest_version\": \"2.7\", \"x\": " + juce::String::repeatedString ("[", 40)
                              + juce::String::repeatedString ("]", 40) + "}" },
-        { "a stack's worth of brackets", juce::String::repeatedString ("[", 200000) },
+        { "a stack's worth of brackets", juce::String::repeatedString ("[", 65536) },
         { "digits that overflow the parser", R"({"latest_version": "2.7", "n": 123456789012345678901234567890})" },
         { "exactly 64 KiB", fullAnswer, 200, "application/json", false, "", true },
         { "one byte over 64 KiB", oversizedAnswer },

@@ -96,7 +96,7 @@ TEST_F (UpdateStateFile, UnreadableFormsGiveTheDefaults)
     const juce::String texts[] = {
         "", "[1, 2]", "5", "\"text\"", "{ broken", "not json at all",
         "{\"lastCheckMs\": 5, \"ignoredVersion\": \"x\"",
-        juce::String::repeatedString ("[", 100000),                       // would exhaust the stack
+        juce::String::repeatedString ("[", 65536),                        // within the size bound, but would exhaust the stack
         "{\"a\":" + juce::String::repeatedString ("{\"a\":", 32) + "1" + juce::String::repeatedString ("}", 33),
         "{\"lastCheckMs\": 5, \"pad\": \"" + juce::String::repeatedString ("x", 70000) + "\"}",   // far too large
     };
