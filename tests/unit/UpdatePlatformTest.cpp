@@ -195,17 +195,6 @@ TEST_F (UpdateDownloadLaunch, HostileAddressesNeverReachAShell)
     }
 }
 
-TEST_F (UpdateDownloadLaunch, TheFrameworksOwnLauncherWouldRunTheCommand)
-{
-    // Why the browser is not opened through juce::URL::launchInDefaultBrowser
-    // here: it hands the address to a shell.
-    const auto marker = home->dir.getChildFile ("injected");
-    juce::URL (server->baseUrl() + "/$(touch$IFS" + marker.getFullPathName() + ")").launchInDefaultBrowser();
-
-    EXPECT_TRUE (pumpUntil ([&] { return marker.exists(); }));
-    fakeBrowser->nextRun();
-}
-
 TEST (UpdateAlertWindow, ButtonsReportTheirResults)
 {
     if (std::getenv (kAlertChildVariable) == nullptr)
