@@ -31,6 +31,15 @@ target_include_directories(TessmarTimecodeTool PUBLIC "${PROJECT_SOURCE_DIR}")
 set(TCT_WARNING_FLAGS -Wall -Wextra -Werror)
 set_source_files_properties(${TCT_SOURCES} PROPERTIES COMPILE_OPTIONS "${TCT_WARNING_FLAGS}")
 
+# The update server's address: scheme, host and port, no trailing slash. Plain
+# http only: the framework's own HTTP code on Linux does not speak https.
+set(TCT_UPDATE_BASE_URL "http://127.0.0.1:8765" CACHE STRING "Update server base URL (http://host[:port])")
+if(NOT TCT_UPDATE_BASE_URL MATCHES "^http://[A-Za-z0-9.:-]+$")
+    message(FATAL_ERROR "TCT_UPDATE_BASE_URL must look like http://host[:port], got '${TCT_UPDATE_BASE_URL}'")
+endif()
+set_property(SOURCE "${PROJECT_SOURCE_DIR}/update/UpdateChecker.cpp" APPEND PROPERTY
+    COMPILE_DEFINITIONS "TCT_UPDATE_BASE_URL=\"${TCT_UPDATE_BASE_URL}\"")
+
 target_compile_definitions(TessmarTimecodeTool
     PUBLIC
         JUCE_VST3_CAN_REPLACE_VST2=0

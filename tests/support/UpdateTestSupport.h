@@ -1,0 +1,284 @@
+#pragma once
+
+// Shared pieces of the update checker's tests: a private user folder, a
+// recording stand-in for the desktop, message-loop pumping, and the stand-in
+// update server (tests/support/update_server.py) on 127.0.0.1.
+
+#include "update/UpdateChecker.h"
+#include "update/UpdateCheckerTesting.h"
+#include "update/UpdatePlatform.h"
+#include "update/UpdateWorkers.h"
+
+#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace UpdateTestSupport
+{
+
+// Sets (or, with nullptr, removes) an environment variable for its lifetime.
+class ScopedEnv
+{
+public:
+    ScopedEnv (const char* nameIn, const char* value) : name (nameIn)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedEnv()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnv)
+};
+
+// The user's home in a fresh temporary folder, so that no test reads or writes
+// the real application-data folder; no HTTP proxy, so requests stay on loopback.
+class ScopedUserHome
+{
+public:
+    ScopedUserHome()
+        : dir (makeDir()),
+          home ("HOME", dir.getFullPathName().toRawUTF8()),
+          xdgConfig ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8()),
+          proxy ("http_proxy", nullptr),
+          proxyUpper ("HTTP_PROXY", nullptr)
+    {
+    }
+
+    ~ScopedUserHome() { dir.deleteRecursively(); }
+
+    const juce::File dir;
+
+private:
+    static juce::File makeDir()
+    {
+        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tct_update_home", "", false);
+        d.createDirectory();
+        return d;
+    }
+
+    ScopedEnv home, xdgConfig, proxy, proxyUpper;
+};
+
+// Runs the message loop until the condition holds; false on time-out.
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+// Runs every message queued so far (the queue is first in, first out).
+inline void flushMessages()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    pumpUntil ([done] { return *done; });
+}
+
+inline int runningWorkers()
+{
+    return Ltc::currentUpdateWorkers()->numRunning();
+}
+
+// Waits, pumping, until no update worker runs, then handles what they queued.
+inline bool settleWorkers (int timeoutMs = 20000)
+{
+    const bool ended = pumpUntil ([] { return runningWorkers() == 0; }, timeoutMs);
+    flushMessages();
+    return ended;
+}
+
+// Records alerts and opened pages instead of showing or opening anything;
+// with a browser given, opened pages also go on to it.
+class RecordingPlatform final : public Ltc::UpdatePlatform
+{
+public:
+    struct Alert
+    {
+        Ltc::UpdateAlertContent content;
+        std::function<void (int)> onResult;
+    };
+
+    void showAlert (const Ltc::UpdateAlertContent& content, std::function<void (int)> onResult) override
+    {
+        alerts.push_back ({ content, std::move (onResult) });
+    }
+
+    void openInBrowser (const juce::String& address) override
+    {
+        opened.push_back (address);
+
+        if (browser != nullptr)
+            browser->openInBrowser (address);
+    }
+
+    std::vector<Alert> alerts;
+    std::vector<juce::String> opened;
+    std::unique_ptr<Ltc::UpdatePlatform> browser;
+};
+
+// The stand-in update server, started for one test and killed after it.
+class UpdateServer
+{
+public:
+    UpdateServer (const juce::File& workDir, const juce::File& stateFile)
+        : control (workDir.getChildFile ("server-control.json")),
+          log (workDir.getChildFile ("server-log.jsonl"))
+    {
+        const juce::String python (TCT_PYTHON);
+        const auto script = juce::File (TCT_TEST_DATA_DIR).getSiblingFile ("support").getChildFile ("update_server.py");
+
+        if (! process.start (juce::StringArray { python.isNotEmpty() ? python : juce::String ("python3"),
+                                                 script.getFullPathName(),
+                                                 "--control", control.getFullPathName(),
+                                                 "--log", log.getFullPathName(),
+                                                 "--state", stateFile.getFullPathName() },
+                             juce::ChildProcess::wantStdOut))
+            return;
+
+        juce::String line;
+        char c = 0;
+
+        while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+            line << c;
+
+        if (line.startsWith ("PORT "))
+            port = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+    }
+
+    ~UpdateServer()
+    {
+        process.kill();
+        process.waitForProcessToFinish (5000);
+    }
+
+    juce::String baseUrl() const { return "http://127.0.0.1:" + juce::String (port); }
+
+    // Chooses the answers from now on: fields as update_server.py describes.
+    void setControl (const juce::var& fields) { control.replaceWithText (juce::JSON::toString (fields, true)); }
+
+    void answer (const juce::String& body, int status = 200, const juce::String& contentType = "application/json")
+    {
+        setControl (object ({ { "body", body }, { "status", status }, { "content_type", contentType } }));
+    }
+
+    void setMode (const juce::String& mode) { setControl (object ({ { "mode", mode } })); }
+
+    // Logged events of one kind ("request" or "disconnected"), oldest first.
+    std::vector<juce::var> events (const juce::String& kind) const
+    {
+        std::vector<juce::var> result;
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            const auto entry = juce::JSON::parse (line);
+
+            if (entry.getProperty ("event", {}).toString() == kind)
+                result.push_back (entry);
+        }
+
+        return result;
+    }
+
+    std::vector<juce::var> requests() const { return events ("request"); }
+
+    bool waitForEvents (const juce::String& kind, size_t count, int timeoutMs = 10000) const
+    {
+        return pumpUntil ([&] { return events (kind).size() >= count; }, timeoutMs);
+    }
+
+    static juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+    {
+        juce::DynamicObject::Ptr o (new juce::DynamicObject());
+
+        for (const auto& m : members)
+            o->setProperty (m.first, m.second);
+
+        return juce::var (o.get());
+    }
+
+    int port = 0;
+
+private:
+    juce::File control, log;
+    juce::ChildProcess process;
+};
+
+// Every test of a check: a private home, a recorder in place of the desktop,
+// its own server, a clock the test sets; no worker survives the test.
+class UpdateCheckFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<ScopedUserHome>();
+        platform = std::make_shared<RecordingPlatform>();
+        Ltc::replaceUpdatePlatform (platform);
+
+        server = std::make_unique<UpdateServer> (home->dir, Ltc::UpdateCheckerTesting::stateFile());
+        ASSERT_GT (server->port, 0) << "the stand-in update server did not start";
+
+        Ltc::UpdateCheckerTesting::setBaseUrl (server->baseUrl());
+        Ltc::UpdateCheckerTesting::setClock ([this] { return clockMs; });
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE (Ltc::shutDownUpdateWorkers (10000));
+        flushMessages();
+
+        Ltc::UpdateCheckerTesting::setBaseUrl ({});
+        Ltc::UpdateCheckerTesting::setClock (nullptr);
+        Ltc::UpdateCheckerTesting::setRequestDeadlineMs (0);
+        Ltc::replaceUpdatePlatform (nullptr);
+
+        server.reset();
+        home.reset();
+    }
+
+    // One opening of an editor, run until its check (if any) is fully handled.
+    void openEditor (bool chinese = false)
+    {
+        Ltc::checkForUpdatesIfDue (chinese);
+        ASSERT_TRUE (settleWorkers());
+    }
+
+    juce::int64 clockMs = 1700000000000;   // 2023-11-14
+    std::unique_ptr<ScopedUserHome> home;
+    std::shared_ptr<RecordingPlatform> platform;
+    std::unique_ptr<UpdateServer> server;
+};
+
+} // namespace UpdateTestSupport

@@ -1,0 +1,77 @@
+#include "update/UpdatePlatform.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Ltc
+{
+namespace
+{
+    class DesktopUpdatePlatform final : public UpdatePlatform
+    {
+    public:
+        void showAlert (const UpdateAlertContent& content, std::function<void (int)> onResult) override
+        {
+            // Our own window rather than the framework's two-button box, which
+            // reports the second button and Escape alike.
+            auto* alert = new juce::AlertWindow (content.title, content.message, juce::MessageBoxIconType::InfoIcon);
+            alert->addButton (content.downloadButton, updateAlertDownload, juce::KeyPress (juce::KeyPress::returnKey));
+            alert->addButton (content.laterButton, updateAlertLater);
+            alert->setEscapeKeyCancels (true);   // Escape and the close button report 0
+            alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
+        }
+
+        void openInBrowser (const juce::String& address) override
+        {
+            forgetFinishedLaunches();
+
+            // An argument list runs the program directly (fork and exec), so
+            // nothing in the address is ever read by a shell.
+            auto process = std::make_unique<juce::ChildProcess>();
+
+            if (process->start (juce::StringArray { "xdg-open", address }, 0))
+                launched.push_back (std::move (process));
+        }
+
+    private:
+        // Kept until they have ended, so that each one is reaped.
+        void forgetFinishedLaunches()
+        {
+            launched.erase (std::remove_if (launched.begin(), launched.end(),
+                                            [] (const auto& p) { return ! p->isRunning(); }),
+                            launched.end());
+        }
+
+        std::vector<std::unique_ptr<juce::ChildProcess>> launched;
+    };
+
+    std::shared_ptr<UpdatePlatform>& platformSlot()
+    {
+        static std::shared_ptr<UpdatePlatform> slot;
+        return slot;
+    }
+}
+
+UpdatePlatform& updatePlatform()
+{
+    auto& slot = platformSlot();
+
+    if (slot == nullptr)
+        slot = createDesktopUpdatePlatform();
+
+    return *slot;
+}
+
+void replaceUpdatePlatform (std::shared_ptr<UpdatePlatform> replacement)
+{
+    platformSlot() = std::move (replacement);
+}
+
+std::unique_ptr<UpdatePlatform> createDesktopUpdatePlatform()
+{
+    return std::make_unique<DesktopUpdatePlatform>();
+}
+
+} // namespace Ltc
