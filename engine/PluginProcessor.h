@@ -192,7 +192,7 @@ private:
     void sendMtcOutput (uint32_t now);
     int64_t largestRunningFrameStep (double fps) const;
 
-    // Unit tests drive the timer and the MIDI callback directly.
+    // Unit tests drive the timer directly.
     friend struct ProcessorTestAccess;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TessmarLTCGeneratorAudioProcessor)

@@ -41,9 +41,10 @@ void TessmarLTCGeneratorAudioProcessor::sendMtcOutput (uint32_t now)
     const auto& rate = Ltc::frameRateRow (row);
     const int code = Ltc::Mtc::codeForRow (row);
 
-    // Wrapping difference: any two 64-bit frame numbers compare without overflow.
-    const auto step = (int64_t) ((uint64_t) frame - (uint64_t) mtcOutLastFrame);
-    const bool running = step >= 0 && step <= largestRunningFrameStep (rate.fps);
+    // A forward step, taken in unsigned arithmetic so that no pair of 64-bit
+    // frame numbers overflows.
+    const bool running = frame >= mtcOutLastFrame
+                      && (uint64_t) frame - (uint64_t) mtcOutLastFrame <= (uint64_t) largestRunningFrameStep (rate.fps);
     const bool jump = mtcOutStarted && ! running;
 
     if (midiOutput == nullptr)

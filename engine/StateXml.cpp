@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace Ltc
@@ -9,6 +10,41 @@ namespace Ltc
 namespace
 {
     constexpr juce::uint32 kXmlBlockMagic = 0x21324356;
+
+    // The framework decodes UTF-8 leniently: an overlong sequence ("\xC0\xBC"),
+    // a cut one ("\xE0\xBC") or a lone continuation byte ("\xBC") reads as
+    // '<', '"' or any other ASCII character, and "\xC0\x80" as the end of the
+    // text. Such bytes would let the markup the reader sees differ from the
+    // bytes checked below, so a text holding them is refused. Decoded values
+    // from 1 to 31 that are not blanks stay ordinary characters for both.
+    bool hasDisguisedAsciiCharacters (const char* text, size_t length) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+        for (size_t i = 0; i < length;)
+        {
+            const uint32_t lead = bytes[i++];
+            if (lead < 0x80)
+                continue;
+
+            // The same decoding as the framework's UTF-8 reader.
+            uint32_t value = lead, mask = 0x7f, bit = 0x40;
+            int extra = 0;
+            while ((value & bit) != 0 && bit > 0x8)
+            {
+                mask >>= 1;
+                ++extra;
+                bit >>= 1;
+            }
+            value &= mask;
+
+            for (; extra > 0 && i < length && (bytes[i] & 0xc0) == 0x80; --extra)
+                value = (value << 6) | (bytes[i++] & 0x3f);
+
+            if (value == 0 || (value >= 9 && value <= 13) || (value >= 0x20 && value < 0x80))
+                return true;
+        }
+        return false;
+    }
 
     // Walks the markup with the same rules as the framework's reader, without
     // recursion, refusing every construct whose reading it does not mirror.
@@ -58,11 +94,12 @@ namespace
                     continue;
                 }
 
-                if (! scanOpeningTag (selfClosed))
+                // An empty element is a level of the reader's recursion too.
+                if (! scanOpeningTag (selfClosed) || depth + 1 > maxDepth)
                     return false;
 
-                if (! selfClosed && ++depth > maxDepth)
-                    return false;
+                if (! selfClosed)
+                    ++depth;
             }
 
             return true;
@@ -278,8 +315,10 @@ bool isPlainXmlWithinDepth (const char* text, size_t length, int maxDepth)
         return false;
 
     // The framework's reader stops at the first zero byte.
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, length));
-    return MarkupScanner (text, zero != nullptr ? (size_t) (zero - text) : length).scanDocument (maxDepth);
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (size_t) (zero - text);
+
+    return ! hasDisguisedAsciiCharacters (text, length) && MarkupScanner (text, length).scanDocument (maxDepth);
 }
 
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)

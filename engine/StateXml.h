@@ -15,9 +15,10 @@ constexpr int kMaxStateXmlDepth = 16;
 // plain markup: an optional leading declaration, then elements with quoted
 // attributes, text, comments, CDATA and the five named or numeric character
 // references, nested at most maxDepth deep. Anything else (a DOCTYPE with its
-// entities, processing instructions after the start, unterminated parts) is
-// refused, so that the framework's recursive XML reader only ever sees
-// documents whose depth is known.
+// entities, processing instructions after the start, unterminated parts,
+// malformed UTF-8 that the framework would read as ASCII) is refused, so that
+// the framework's recursive XML reader only ever sees documents whose depth
+// is known.
 bool isPlainXmlWithinDepth (const char* text, size_t length, int maxDepth);
 
 // The XML document of a state block in the framework's binary form (magic
