@@ -59,7 +59,7 @@ namespace
             if (startsWith ("<?") && ! skipPast (2, "?>"))
                 return false;
 
-            if (! skipSpace() || startsWith ("<!"))
+            if (! skipSpace() || peek (0) != '<' || startsWith ("<!"))
                 return false; // no DOCTYPE: its entities expand recursively
 
             bool selfClosed = false;
@@ -115,7 +115,7 @@ namespace
         bool startsWith (const char* s) const noexcept
         {
             const auto n = std::strlen (s);
-            return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
+            return p <= end && (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
         }
 
         static bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -312,3 +312,32 @@ TEST (StateXmlCheck, AcceptsPlainMarkupAndRefusesTheRest)
     EXPECT_TRUE (Ltc::isPlainXmlWithinDepth (nested (5).data(), nested (5).size(), 6));
     EXPECT_FALSE (Ltc::isPlainXmlWithinDepth (nested (5).data(), nested (5).size(), 5));
 }
+
+// Every prefix of good markup, and markup-like noise, each in a buffer of
+// exactly its size with no terminator: the check reads nothing beyond it.
+TEST (StateXmlCheck, ReadsNoByteBeyondTheText)
+{
+    auto check = [] (const std::string& text)
+    {
+        std::vector<char> exact (text.begin(), text.end());
+        return Ltc::isPlainXmlWithinDepth (exact.data(), exact.size(), Ltc::kMaxStateXmlDepth);
+    };
+
+    const std::string good = "<?xml version=\"1.0\"?><!-- c --><PARAMETERS a='&amp;&#10;&#x1F;'>t<![CDATA[x]]>"
+                             "<PARAM id=\"x\" value=\"2\"/></PARAMETERS>";
+    ASSERT_TRUE (check (good));
+    for (size_t length = 0; length < good.size(); ++length)
+        EXPECT_FALSE (check (good.substr (0, length))) << length;
+
+    std::mt19937 rng (3);
+    static const char xmlish[] = "<>/=\"'&;#xX!?-[]CDATA amp\t\xc0\xbc\xe4";
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text ((size_t) std::uniform_int_distribution<int> (0, 40) (rng), ' ');
+        for (auto& c : text)
+            c = xmlish[std::uniform_int_distribution<size_t> (0, sizeof (xmlish) - 2) (rng)];
+        check (text);
+        check ("<r " + text);
+        check ("<r>" + text);
+    }
+}
