@@ -81,7 +81,9 @@ TEST_F (MtcInput, AssemblesATimeFromQuarterFramesInAnyOrder)
         {
             devices.deliver (pieces[(size_t) order[(size_t) i]]);
             if (i < 7)
+            {
                 ASSERT_EQ (p.mtcInPacked.load(), 0u) << "complete before all eight pieces, round " << round;
+            }
         }
 
         // Complete at the eighth distinct piece if it is piece 7, else at the next piece 7.
