@@ -20,6 +20,8 @@ TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor()
 
 TessmarLTCGeneratorAudioProcessor::~TessmarLTCGeneratorAudioProcessor()
 {
+    // A device reopening still queued after a restore must find nothing to act on.
+    masterReference.clear();
     stopTimer();
     // Close the input first so no MIDI callback can arrive while members go away.
     midiInput.reset();

@@ -4,6 +4,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include "engine/LtcDecoder.h"
+#include "engine/MidiDevices.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Timecode.h"
 
@@ -148,8 +149,11 @@ public:
     std::atomic<bool> generating { false };
     std::atomic<bool> jamSourceValid { false };
 
-    std::unique_ptr<juce::MidiInput> midiInput;
-    std::unique_ptr<juce::MidiOutput> midiOutput;
+    // Where MIDI devices open and the millisecond counter is read; tests
+    // install their own before opening any device.
+    Ltc::MidiDevices* midiDevices = &Ltc::systemMidiDevices();
+    std::unique_ptr<Ltc::MidiInputPort> midiInput;
+    std::unique_ptr<Ltc::MidiOutputPort> midiOutput;
 
     // Chosen device identifiers: guarded by deviceLock.
     juce::String mtcInDev;
@@ -181,5 +185,16 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void timerCallback() override;
 
+    void checkMtcRate (bool autoDetect, int expectedCode);
+    void publishMtcInput();
+    void resetMtcInput();
+    void expireMtcInput (uint32_t now);
+    void sendMtcOutput (uint32_t now);
+    int64_t largestRunningFrameStep (double fps) const;
+
+    // Unit tests drive the timer directly.
+    friend struct ProcessorTestAccess;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TessmarLTCGeneratorAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessmarLTCGeneratorAudioProcessor)
 };
