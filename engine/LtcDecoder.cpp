@@ -153,14 +153,20 @@ bool Decoder::onSyncWord() noexcept
 {
     const double previous = lastSyncSample;
     const double spacing = previous >= 0.0 ? sampleCounter - previous : 0.0;
+    const bool oneFrameOfBits = bitCount - lastSyncBitCount == kLtcFrameBits;
     lastSyncSample = sampleCounter;
+    lastSyncBitCount = bitCount;
 
     if (autoDetect)
     {
-        // Only a spacing of one plausible frame may move the speed estimate or,
-        // while unlocked, lock: noise throws up a sync word now and then, and a
-        // lost sync word (two frames) must not pass for a slower rate.
+        // Noise throws up a sync word now and then: while unlocked, only one
+        // that closes a whole frame (80 bits, at a plausible spacing) after the
+        // previous one locks. Only a plausible single-frame spacing may move the
+        // speed estimate, so a sync word lost while locked (two frames) cannot
+        // pass for a slower rate.
         const bool plausible = previous >= 0.0 && spacing > 0.0 && isPlausibleFrameSpacing (spacing);
+        if (! locked && ! (plausible && oneFrameOfBits))
+            return false;
 
         if (plausible)
         {
@@ -180,10 +186,6 @@ bool Decoder::onSyncWord() noexcept
             }
             spacingMeasured = true;
         }
-        else if (! locked)
-        {
-            return false;
-        }
 
         decodeFrame();
         locked = true;
@@ -201,8 +203,10 @@ bool Decoder::onSyncWord() noexcept
         return false;
     }
 
+    // As with auto-detect, acquiring the lock also needs a whole frame of bits.
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
-    locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples;
+    locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples
+          && (locked || oneFrameOfBits);
     if (locked)
         samplesSinceSync = 0.0;
     return locked;

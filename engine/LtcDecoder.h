@@ -54,6 +54,7 @@ public:
     double blockStartSample = 0.0;
     double lastFrameEndSample = -1.0;
     double lastFrameEndOffset = 0.0;
+    int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
 
 private:
     void setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noexcept;
