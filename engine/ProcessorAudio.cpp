@@ -73,6 +73,17 @@ namespace
         return std::abs (position / samplesPerFrame) < kMaxFrameOffset; // false for NaN and infinity
     }
 
+    // Distance in frames between a jam time and the generator's own frame at
+    // the block start, the shorter way round the day. NaN when the clock is unusable.
+    double framesApart (int64_t jamFrames, int64_t startFrames, double freeRunPosition, double samplesPerFrame,
+                        const Ltc::FrameRateInfo& rate) noexcept
+    {
+        const double day = (double) Ltc::framesPerDay (rate);
+        const double own = (double) startFrames + std::floor (freeRunPosition / samplesPerFrame);
+        const double difference = std::remainder ((double) jamFrames - own, day);
+        return std::abs (difference);
+    }
+
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
     {
         const auto& d = p.decoder;
@@ -269,9 +280,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             if (jamFrames != lastJamFrames)
             {
                 lastJamFrames = jamFrames;
-                freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
-                if (decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
-                    freeRunPosition += samplesPerFrame - decoder.lastFrameEndOffset;
+                // MTC and OSC carry no sub-frame timing and change at moments
+                // unrelated to the blocks: re-placing the clock at every change
+                // would cut or repeat part of each frame, so while sending keep
+                // our own clock while it agrees to within a frame.
+                const bool coarseSource = source != jamFromLtc;
+                if (! (coarseSource && runningOn && framesApart (jamFrames, startFrames, freeRunPosition, samplesPerFrame, rate) <= 1.0))
+                {
+                    freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
+                    if (decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
+                        freeRunPosition += samplesPerFrame - decoder.lastFrameEndOffset;
+                }
             }
         }
         else
