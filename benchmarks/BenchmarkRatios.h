@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,18 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
+        // With repetitions the mean stands for the benchmark; otherwise its one run.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unitToNanoseconds (run.time_unit);
+        {
+            if (run.error_occurred)
+                continue;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            const auto name = run.run_name.str();
+            if (mean || (run.run_type == Run::RT_Iteration && means.count (name) == 0))
+                nanoseconds[name] = run.GetAdjustedRealTime() * unitToNanoseconds (run.time_unit);
+            if (mean)
+                means.insert (name);
+        }
     }
 
     void printRatios() const
@@ -69,6 +79,7 @@ private:
     }
 
     std::map<std::string, double> nanoseconds;
+    std::set<std::string> means;
 };
 
 } // namespace BenchmarkRatios
