@@ -1,15 +1,22 @@
-// The audio thread must not allocate or lock. This file replaces the global
-// operator new (and, outside the sanitizer tree, malloc, calloc, realloc,
-// memalign and pthread_mutex_lock/trylock) in the unit-test program with
-// pass-throughs that count calls made on the current thread while a probe is
-// watching, then runs processBlock through every path it has.
+// The audio thread must not allocate, lock or call the system. This file
+// replaces the global operator new (and, outside the sanitizer tree, malloc,
+// calloc, realloc, memalign and pthread_mutex_lock/trylock) in the unit-test
+// program with pass-throughs that count calls made on the current thread while
+// a probe is watching, then runs processBlock through every path it has; and
+// it runs processBlock in a child process under seccomp's strict mode, where
+// any system call but read, write and exit kills the process.
 #include "support/TestSupport.h"
 #include "unit/GeneratorHarness.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -212,4 +219,67 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
 
     EXPECT_EQ (RealtimeProbe::allocations, 0);
     EXPECT_EQ (RealtimeProbe::locks, 0);
+}
+
+TEST (GeneratorRealtime, ProcessBlockMakesNoSystemCall)
+{
+    LtcTestSignal::Options o;
+    o.frameCount = 60;
+    const auto ltc = LtcTestSignal::render (o);
+
+    Processor p;
+    prepare (p, 48000.0, 512);
+    FakePlayHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setTimeInSamples (480000);
+    info.setIsPlaying (true);
+    info.setFrameRate (juce::AudioPlayHead::FrameRate().withBaseRate (24).withPullDown());
+    head.position = info;
+    p.setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    std::fflush (nullptr);
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        // From here on only read, write and exit are allowed. Parameters are
+        // set through their raw values: the tree's notifications may allocate.
+        if (prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
+            syscall (SYS_exit, 2);
+
+        auto run = [&] (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                const size_t start = (size_t) b * 512 % (ltc.size() - 512);
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, ltc.data() + start, 512);
+                p.processBlock (buffer, midi);
+            }
+        };
+        p.raw.running->store (1.0f);
+        run (200);                       // Free Run, decoding
+        p.raw.jamSync->store (1.0f);
+        run (100);                       // jam to LTC
+        p.mtcInValid = true;
+        p.mtcInPacked = Ltc::packTimecode (2, 0, 0, 0, false);
+        p.raw.jamSyncSource->store (1.0f);
+        run (100);                       // jam to MTC
+        p.raw.jamSync->store (0.0f);
+        p.jumpTargetFrame = 777;
+        p.jumpRequested = true;
+        run (10);
+        p.raw.runMode->store (1.0f);
+        run (100);                       // Follow DAW
+        const bool ok = p.ltcLocked.load() && p.generating.load() && p.currentRateIndex.load() == 0;
+        syscall (SYS_exit, ok ? 0 : 3);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status)) << "processBlock was killed by signal " << WTERMSIG (status)
+                                     << " (SIGKILL: a system call)";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "2: strict mode refused, 3: the run did not reach its end state";
 }
