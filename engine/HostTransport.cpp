@@ -1,7 +1,5 @@
 #include "engine/HostTransport.h"
 
-#include <cmath>
-
 namespace Ltc
 {
 
@@ -24,10 +22,7 @@ double hostPositionSamples (const juce::AudioPlayHead::PositionInfo& info, doubl
         return (double) *samples;
 
     if (const auto seconds = info.getTimeInSeconds())
-    {
-        const double position = *seconds * sampleRate;
-        return std::isfinite (position) ? position : 0.0;
-    }
+        return *seconds * sampleRate;
 
     return 0.0;
 }

@@ -11,7 +11,8 @@ namespace Ltc
 int rowForHostFrameRate (const juce::AudioPlayHead::FrameRate& rate, int fallbackRow) noexcept;
 
 // The host's position in samples: its time in samples, else its time in
-// seconds at sampleRate, else 0. A time that is not a finite number gives 0.
+// seconds at sampleRate, else 0. May be any double, NaN included: the caller
+// decides what it can use.
 double hostPositionSamples (const juce::AudioPlayHead::PositionInfo& info, double sampleRate) noexcept;
 
 } // namespace Ltc

@@ -166,6 +166,13 @@ TEST (Generator, ResetAndJumpRequests)
     EXPECT_FALSE (p.jumpRequested.load());
     EXPECT_EQ (p.currentFrame.load(), 400);
 
+    // A target no frame count can hold (writers never send one) restarts the
+    // clock at the start time, and it runs on from there.
+    p.jumpTargetFrame = std::numeric_limits<int64_t>::max();
+    p.jumpRequested = true;
+    render (p, 1920 * 2, 480);
+    EXPECT_EQ (p.currentFrame.load(), 252);
+
     // A request is taken even while paused, and shows in the published frame.
     setParam (p, "running", 0.0f);
     p.resetRequested = true;

@@ -187,6 +187,35 @@ TEST (LtcDecoder, LostSyncWordKeepsSpeedEstimate)
     EXPECT_EQ (d.lastFrameEndSample, (double) LtcTestSignal::syncSample (o, 161));
 }
 
+// What noise cannot fake: sync words exactly one frame apart in time, but
+// with 81 bits between them instead of 80. Neither mode may lock on them.
+TEST (LtcDecoder, SyncWordsOneFrameApartLockOnlyWithAWholeFrameOfBits)
+{
+    for (const bool autoDetect : { true, false })
+        for (const int bitsPerFrame : { 79, 80, 81 })
+        {
+            const double frameSamples = 1920.0;
+            LtcTestSignal::BiphaseWriter writer;
+            for (int frame = 0; frame < 6; ++frame)
+            {
+                Ltc::LtcBits bits;
+                Ltc::buildLtcFrame (timeOf (frame, 2), Ltc::frameRateRow (2), bits);
+                std::vector<int> stream (bits.begin(), bits.end());
+                if (bitsPerFrame > 80)
+                    stream.insert (stream.begin() + 4, 0); // one more bit among the user bits
+                else if (bitsPerFrame < 80)
+                    stream.erase (stream.begin() + 4);
+                writer.write (stream, frameSamples / bitsPerFrame);
+            }
+
+            Ltc::Decoder d;
+            d.processSamples (writer.out.data(), (int) writer.out.size(), kRate, autoDetect, 2);
+            const bool wholeFrames = bitsPerFrame == 80;
+            EXPECT_GE (d.lastSyncSample, 5 * frameSamples) << bitsPerFrame << " bits: sync words were seen";
+            EXPECT_EQ (d.locked, wholeFrames) << bitsPerFrame << " bits, " << (autoDetect ? "auto" : "fixed");
+        }
+}
+
 // Band-limited noise now and then forms a sync word, and now and then two of
 // them lie one plausible frame apart; none of that may lock, in either mode.
 TEST (LtcDecoder, MinuteOfBandLimitedNoiseNeverLocks)

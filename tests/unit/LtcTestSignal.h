@@ -39,38 +39,47 @@ inline int64_t syncSample (const Options& o, int frameIndex)
     return (int64_t) std::ceil (((double) frameIndex * Ltc::kLtcFrameBits + 79.5) * samplesPerBit (o));
 }
 
+// Writes a biphase-mark square wave bit by bit, keeping the exact
+// (fractional) position and the level from one call to the next.
+struct BiphaseWriter
+{
+    std::vector<float> out;
+    float amplitude = 0.5f;
+    double position = 0.0; // where the next bit starts, in samples
+    bool high = true;      // the first bit boundary flips this to low
+
+    void write (const std::vector<int>& bits, double bitLength)
+    {
+        for (int b : bits)
+        {
+            high = ! high; // every bit starts with a transition
+            const double middle = position + bitLength * 0.5;
+            position += bitLength;
+            for (auto sample = (double) out.size(); sample < position; sample += 1.0)
+            {
+                const bool level = (b == 1 && sample >= middle) ? ! high : high;
+                out.push_back (level ? amplitude : -amplitude);
+            }
+            if (b == 1)
+                high = ! high; // a 1 also flips in its middle
+        }
+    }
+};
+
 inline std::vector<float> render (const Options& o)
 {
     const auto& row = Ltc::frameRateRow (o.rateRow);
-    const double spb = samplesPerBit (o);
-    std::vector<float> out;
-    bool high = true; // the first bit boundary flips this to low
-    int64_t sample = 0;
-    double bitStart = 0.0;
-
+    BiphaseWriter writer;
+    writer.amplitude = o.amplitude;
     for (int i = 0; i < o.frameCount; ++i)
     {
         Ltc::LtcBits bits;
         Ltc::buildLtcFrame (Ltc::framesToTimecode (o.firstFrame + i, row), row, bits);
         if (o.editFrame)
             o.editFrame (i, bits);
-
-        for (int b : bits)
-        {
-            high = ! high; // every bit starts with a transition
-            const double middle = bitStart + spb * 0.5;
-            const double end = bitStart + spb;
-            for (; (double) sample < end; ++sample)
-            {
-                const bool level = (b == 1 && (double) sample >= middle) ? ! high : high;
-                out.push_back (level ? o.amplitude : -o.amplitude);
-            }
-            if (b == 1)
-                high = ! high; // a 1 also flips in its middle
-            bitStart = end;
-        }
+        writer.write ({ bits.begin(), bits.end() }, samplesPerBit (o));
     }
-    return out;
+    return writer.out;
 }
 
 // Reproducible noise band-passed between lowHz and highHz (two one-pole
