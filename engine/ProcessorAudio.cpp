@@ -84,6 +84,43 @@ namespace
         return std::abs (difference);
     }
 
+    // The Free Run clock at the block start: placed by a changed jam time, or
+    // else by a pending reset or jump; requests are dropped while jammed.
+    void advanceFreeRunClock (Processor& p, const JamTime& jam, int source, bool runningOn, int64_t startFrames,
+                              double samplesPerFrame, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        if (! jam.valid)
+        {
+            p.lastJamFrames = -1;
+            if (p.resetRequested.exchange (false))
+                p.freeRunPosition = 0.0; // a jump asked for at the same time waits for the next block
+            else if (p.jumpRequested.exchange (false))
+                p.freeRunPosition = juce::jmax (0.0, ((double) p.jumpTargetFrame.load() - (double) startFrames) * samplesPerFrame);
+            return;
+        }
+
+        p.resetRequested.exchange (false);
+        p.jumpRequested.exchange (false);
+
+        const auto& t = jam.time;
+        const int64_t jamFrames = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate);
+        if (jamFrames == p.lastJamFrames)
+            return; // between changes of the jam time the clock runs on its own
+        p.lastJamFrames = jamFrames;
+
+        // MTC and OSC carry no sub-frame timing and change at moments unrelated
+        // to the blocks: re-placing the clock at each change would cut or repeat
+        // part of every frame, so while sending keep our own clock as long as it
+        // agrees to within a frame.
+        if (source != jamFromLtc && runningOn
+            && framesApart (jamFrames, startFrames, p.freeRunPosition, samplesPerFrame, rate) <= 1.0)
+            return;
+
+        p.freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
+        if (p.decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
+            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset;
+    }
+
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
     {
         const auto& d = p.decoder;
@@ -270,38 +307,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
     else
     {
-        if (jam.valid)
-        {
-            resetRequested.exchange (false);
-            jumpRequested.exchange (false);
-
-            const int64_t jamFrames = Ltc::timecodeToFrames (jam.time.hours, jam.time.minutes, jam.time.seconds,
-                                                             jam.time.frames, rate);
-            if (jamFrames != lastJamFrames)
-            {
-                lastJamFrames = jamFrames;
-                // MTC and OSC carry no sub-frame timing and change at moments
-                // unrelated to the blocks: re-placing the clock at every change
-                // would cut or repeat part of each frame, so while sending keep
-                // our own clock while it agrees to within a frame.
-                const bool coarseSource = source != jamFromLtc;
-                if (! (coarseSource && runningOn && framesApart (jamFrames, startFrames, freeRunPosition, samplesPerFrame, rate) <= 1.0))
-                {
-                    freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
-                    if (decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
-                        freeRunPosition += samplesPerFrame - decoder.lastFrameEndOffset;
-                }
-            }
-        }
-        else
-        {
-            lastJamFrames = -1;
-            if (resetRequested.exchange (false))
-                freeRunPosition = 0.0; // a jump asked for at the same time waits for the next block
-            else if (jumpRequested.exchange (false))
-                freeRunPosition = juce::jmax (0.0, ((double) jumpTargetFrame.load() - (double) startFrames) * samplesPerFrame);
-        }
-
+        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, rate);
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
         position = freeRunPosition;
