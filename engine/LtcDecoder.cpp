@@ -36,6 +36,7 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     speedStable = false;
     stableSamples = 0.0;
     lastSyncSample = -1.0;
+    lastSyncBitCount = -1;
     samplesSinceSync = 0.0;
     decoded = Timecode { 0, 0, 0, 0, false };
     configuredSampleRate = blockSampleRate;

@@ -239,26 +239,22 @@ TEST (GeneratorRealtime, ProcessBlockMakesNoSystemCall)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    std::fflush (nullptr);
-    const pid_t child = fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    // Parameters are set through their raw values: the tree's notifications may allocate.
+    auto run = [&] (int blocks)
     {
-        // From here on only read, write and exit are allowed. Parameters are
-        // set through their raw values: the tree's notifications may allocate.
-        if (prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
-            syscall (SYS_exit, 2);
-
-        auto run = [&] (int blocks)
+        for (int b = 0; b < blocks; ++b)
         {
-            for (int b = 0; b < blocks; ++b)
-            {
-                const size_t start = (size_t) b * 512 % (ltc.size() - 512);
-                for (int c = 0; c < 2; ++c)
-                    buffer.copyFrom (c, 0, ltc.data() + start, 512);
-                p.processBlock (buffer, midi);
-            }
-        };
+            const size_t start = (size_t) b * 512 % (ltc.size() - 512);
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, ltc.data() + start, 512);
+            p.processBlock (buffer, midi);
+        }
+    };
+    auto allPaths = [&]
+    {
+        p.raw.runMode->store (0.0f);
+        p.raw.jamSync->store (0.0f);
+        p.raw.jamSyncSource->store (0.0f);
         p.raw.running->store (1.0f);
         run (200);                       // Free Run, decoding
         p.raw.jamSync->store (1.0f);
@@ -273,8 +269,22 @@ TEST (GeneratorRealtime, ProcessBlockMakesNoSystemCall)
         run (10);
         p.raw.runMode->store (1.0f);
         run (100);                       // Follow DAW
-        const bool ok = p.ltcLocked.load() && p.generating.load() && p.currentRateIndex.load() == 0;
-        syscall (SYS_exit, ok ? 0 : 3);
+        return p.ltcLocked.load() && p.generating.load() && p.currentRateIndex.load() == 0;
+    };
+
+    // Once outside strict mode: the undefined-behaviour sanitizer checks each
+    // dynamic type once per process and probes memory with a pipe to do so.
+    ASSERT_TRUE (allPaths());
+
+    std::fflush (nullptr);
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        // From here on only read, write and exit are allowed.
+        if (prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
+            syscall (SYS_exit, 2);
+        syscall (SYS_exit, allPaths() ? 0 : 3);
     }
 
     int status = 0;
