@@ -27,4 +27,3 @@ static void BM_TimecodeToFramesDropFrame (benchmark::State& state)
 }
 BENCHMARK (BM_TimecodeToFramesDropFrame);
 
-BENCHMARK_MAIN();

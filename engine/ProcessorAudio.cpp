@@ -1,6 +1,213 @@
+// The audio thread: LTC decoding, run modes, jam sync and LTC generation.
+// Nothing here allocates, locks or calls the system; everything shared with
+// other threads goes through atomics.
 #include "engine/PluginProcessor.h"
 
-void TessmarLTCGeneratorAudioProcessor::prepareToPlay (double, int)
+#include "engine/HostTransport.h"
+#include "engine/LtcFrame.h"
+
+#include <cmath>
+
+using Processor = TessmarLTCGeneratorAudioProcessor;
+
+namespace
+{
+    // The "Output Level" parameter's default, used when its value is not a number.
+    constexpr float kDefaultOutputLevelDb = -12.0f;
+
+    // Beyond this many frames from the start a position cannot be turned into
+    // a 64-bit frame count safely; such a position counts as 0.
+    constexpr double kMaxFrameOffset = 1.0e15;
+
+    enum JamSourceChoice { jamFromLtc = 0, jamFromMtc = 1, jamFromOsc = 2 };
+
+    struct JamTime
+    {
+        bool valid = false;
+        Ltc::Timecode time { 0, 0, 0, 0, false };
+        int row = Ltc::kDefaultRateIndex;
+    };
+
+    JamTime evaluateJamSource (const Processor& p, int source, bool decodeAutoDetect, int decodeRow) noexcept
+    {
+        JamTime jam;
+        switch (source)
+        {
+            case jamFromLtc:
+                if (p.ltcLocked.load())
+                {
+                    const auto packed = p.ltcDecodedPacked.load();
+                    jam.valid = true;
+                    jam.time = Ltc::unpackTimecode (packed);
+                    jam.row = decodeAutoDetect ? Ltc::snapFpsToIndex (p.decoder.measuredFps(), (packed & 1u) != 0)
+                                               : decodeRow;
+                }
+                break;
+
+            case jamFromMtc:
+                if (p.mtcInValid.load())
+                {
+                    jam.valid = true;
+                    jam.time = Ltc::unpackTimecode (p.mtcInPacked.load());
+                    jam.row = Ltc::clampRateIndex (p.mtcInRateIndex.load());
+                }
+                break;
+
+            case jamFromOsc:
+                if (p.oscValid.load())
+                {
+                    jam.valid = true;
+                    jam.time = Ltc::unpackTimecode (p.oscPacked.load());
+                    jam.row = Ltc::clampRateIndex (p.oscRateIndex.load());
+                }
+                break;
+
+            default:
+                break;
+        }
+        return jam;
+    }
+
+    bool isUsablePosition (double position, double samplesPerFrame) noexcept
+    {
+        return std::abs (position / samplesPerFrame) < kMaxFrameOffset; // false for NaN and infinity
+    }
+
+    // Distance in frames between a jam time and the generator's own frame at
+    // the block start, the shorter way round the day. NaN when the clock is unusable.
+    double framesApart (int64_t jamFrames, int64_t startFrames, double freeRunPosition, double samplesPerFrame,
+                        const Ltc::FrameRateInfo& rate) noexcept
+    {
+        const double day = (double) Ltc::framesPerDay (rate);
+        const double own = (double) startFrames + std::floor (freeRunPosition / samplesPerFrame);
+        const double difference = std::remainder ((double) jamFrames - own, day);
+        return std::abs (difference);
+    }
+
+    // The Free Run clock at the block start: placed by a changed jam time, or
+    // else by a pending reset or jump; requests are dropped while jammed.
+    void advanceFreeRunClock (Processor& p, const JamTime& jam, int source, bool runningOn, int64_t startFrames,
+                              double samplesPerFrame, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        if (! jam.valid)
+        {
+            p.lastJamFrames = -1;
+            if (p.resetRequested.exchange (false))
+                p.freeRunPosition = 0.0; // a jump asked for at the same time waits for the next block
+            else if (p.jumpRequested.exchange (false))
+                p.freeRunPosition = juce::jmax (0.0, ((double) p.jumpTargetFrame.load() - (double) startFrames) * samplesPerFrame);
+            return;
+        }
+
+        p.resetRequested.exchange (false);
+        p.jumpRequested.exchange (false);
+
+        const auto& t = jam.time;
+        const int64_t jamFrames = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate);
+        if (jamFrames == p.lastJamFrames)
+            return; // between changes of the jam time the clock runs on its own
+        p.lastJamFrames = jamFrames;
+
+        // MTC and OSC carry no sub-frame timing and change at moments unrelated
+        // to the blocks: re-placing the clock at each change would cut or repeat
+        // part of every frame, so while sending keep our own clock as long as it
+        // agrees to within a frame.
+        if (source != jamFromLtc && runningOn
+            && framesApart (jamFrames, startFrames, p.freeRunPosition, samplesPerFrame, rate) <= 1.0)
+            return;
+
+        p.freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
+        if (p.decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
+            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset;
+    }
+
+    void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
+    {
+        const auto& d = p.decoder;
+        p.ltcDecodedPacked.store (Ltc::packTimecode (d.decoded));
+        p.ltcLocked.store (d.locked);
+        p.ltcSpeedStable.store (d.speedStable);
+
+        if (d.locked)
+        {
+            p.ltcEverLocked.store (true);
+            if (decodeAutoDetect && d.speedStable)
+                p.ltcDetectedRateIndex.store (Ltc::snapFpsToIndex (d.measuredFps(), d.decoded.dropFrame));
+        }
+    }
+
+    // Sets the bit state for a block starting at `position` samples from the start time.
+    void startBlockAt (Processor& p, double position, int64_t startFrames, double samplesPerFrame,
+                       double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        const double r = position - (double) p.frameOffset * samplesPerFrame;
+        // Rounding can put the very end of a frame at bit 80.
+        const double bit = juce::jlimit (0.0, (double) (Ltc::kLtcFrameBits - 1), std::trunc (r / samplesPerBit));
+        p.bitIndex = (int) bit;
+        p.bitPhase = r - p.bitIndex * samplesPerBit;
+
+        Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+
+        // Every frame starts low; each 0 bit flips the level at its end.
+        p.levelHigh = false;
+        for (int k = 0; k < p.bitIndex; ++k)
+            if (p.ltcBits[(size_t) k] == 0)
+                p.levelHigh = ! p.levelHigh;
+    }
+
+    // Writes the biphase-mark square wave into dest (which may be null when no
+    // output channel is selected) and advances the bit state.
+    void renderLtc (Processor& p, float* dest, int numSamples, float gain, int64_t startFrames,
+                    double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        const double halfBit = samplesPerBit * 0.5;
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const int b = p.ltcBits[(size_t) p.bitIndex];
+            const bool high = (b == 1 && p.bitPhase >= halfBit) ? ! p.levelHigh : p.levelHigh;
+
+            if (dest != nullptr)
+                dest[j] = high ? gain : -gain;
+
+            p.bitPhase += 1.0;
+            if (p.bitPhase >= samplesPerBit)
+            {
+                p.bitPhase -= samplesPerBit;
+                if (b == 0)
+                    p.levelHigh = ! p.levelHigh; // every bit boundary carries a transition
+                if (++p.bitIndex >= Ltc::kLtcFrameBits)
+                {
+                    p.bitIndex = 0;
+                    ++p.frameOffset;
+                    Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+                    p.currentFrame.store (startFrames + p.frameOffset);
+                }
+            }
+        }
+    }
+
+    void writeToMaskedOutputs (Processor& p, juce::AudioBuffer<float>& buffer, int outputs, int numSamples,
+                               float gain, int64_t startFrames, double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        const uint64_t mask = p.ltcOutMask.load();
+        auto selected = [mask] (int channel) { return ((mask >> (channel % 64)) & 1u) != 0; };
+
+        int first = 0;
+        while (first < outputs && ! selected (first))
+            ++first;
+
+        float* dest = first < outputs ? buffer.getWritePointer (first) : nullptr;
+        renderLtc (p, dest, numSamples, gain, startFrames, samplesPerBit, rate);
+
+        // Every selected channel carries the same signal.
+        for (int c = first + 1; c < outputs; ++c)
+            if (selected (c))
+                buffer.copyFrom (c, 0, dest, numSamples);
+    }
+}
+
+void Processor::prepareToPlay (double, int)
 {
     freeRunPosition = 0.0;
     bitPhase = 0.0;
@@ -11,15 +218,120 @@ void TessmarLTCGeneratorAudioProcessor::prepareToPlay (double, int)
     decoder.lastFrameEndSample = -1.0;
 }
 
-void TessmarLTCGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int outputs = getTotalNumOutputChannels();
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const int numSamples = buffer.getNumSamples();
+    const double sr = getSampleRate();
 
-    for (int c = 0; c < juce::jmin (outputs, buffer.getNumChannels()); ++c)
+    if (outputs <= 0 || numSamples <= 0 || ! (sr > 0.0) || ! std::isfinite (sr))
+    {
+        // The input may share the outputs' memory: it must not go out unchanged.
+        for (int c = 0; c < outputs; ++c)
+            buffer.clear (c, 0, juce::jmax (0, numSamples));
+        generating.store (false);
+        return;
+    }
+
+    const int rateRow = Ltc::clampRateIndex (Ltc::paramToInt (raw.frameRate->load()));
+    const bool decodeAutoDetect = Ltc::paramIsOn (raw.decodeAutoDetect->load());
+    const int decodeRow = Ltc::clampRateIndex (Ltc::paramToInt (raw.decodeFrameRate->load()));
+
+    // Decode first: input and output channels may share memory.
+    const int inputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    if (inputs > 0)
+    {
+        const int channel = juce::jlimit (0, inputs - 1, ltcInCh.load());
+        decoder.processSamples (buffer.getReadPointer (channel), numSamples, sr, decodeAutoDetect, decodeRow);
+        publishDecoder (*this, decodeAutoDetect);
+    }
+
+    for (int c = 0; c < outputs; ++c)
         buffer.clear (c, 0, numSamples);
 
-    generating.store (false);
+    const bool runningOn = Ltc::paramIsOn (raw.running->load());
+    const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != 0;
+    const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
+    const int source = Ltc::paramToInt (raw.jamSyncSource->load());
+
+    JamTime jam;
+    if (! followDaw && jamOn)
+        jam = evaluateJamSource (*this, source, decodeAutoDetect, decodeRow);
+    jamSourceValid.store (jam.valid);
+
+    // Only a locked LTC source may lend its frame edge to the generator.
+    if (! (source == jamFromLtc && ltcLocked.load()))
+        decoder.lastFrameEndSample = -1.0;
+
+    if (source != lastJamSource)
+    {
+        lastJamSource = source;
+        lastJamFrames = -1;
+    }
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> host;
+    if (followDaw)
+        if (auto* playHead = getPlayHead())
+            host = playHead->getPosition();
+
+    int row = rateRow;
+    if (! followDaw && jam.valid)
+        row = jam.row;
+    else if (followDaw && host.hasValue())
+        if (const auto hostRate = host->getFrameRate())
+            row = Ltc::rowForHostFrameRate (*hostRate, rateRow);
+    currentRateIndex.store (row);
+    const auto& rate = Ltc::frameRateRow (row);
+
+    float levelDb = raw.outputLevelDb->load();
+    if (! std::isfinite (levelDb))
+        levelDb = kDefaultOutputLevelDb;
+
+    const int64_t startFrames = Ltc::timecodeToFrames (Ltc::paramToInt (raw.startHour->load()),
+                                                       Ltc::paramToInt (raw.startMinute->load()),
+                                                       Ltc::paramToInt (raw.startSecond->load()),
+                                                       juce::jmin (Ltc::paramToInt (raw.startFrame->load()), rate.nominalFps - 1),
+                                                       rate);
+    const double samplesPerFrame = sr / rate.fps;
+    const double samplesPerBit = samplesPerFrame / Ltc::kLtcFrameBits;
+
+    double position = 0.0;
+    if (followDaw)
+    {
+        // No clock of our own to reset or move: requests are dropped.
+        resetRequested.exchange (false);
+        jumpRequested.exchange (false);
+        position = host.hasValue() ? Ltc::hostPositionSamples (*host, sr) : 0.0;
+    }
+    else
+    {
+        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, rate);
+        if (! isUsablePosition (freeRunPosition, samplesPerFrame))
+            freeRunPosition = 0.0;
+        position = freeRunPosition;
+    }
+
+    if (! isUsablePosition (position, samplesPerFrame))
+        position = 0.0;
+
+    frameOffset = (int64_t) std::floor (position / samplesPerFrame);
+    currentFrame.store (startFrames + frameOffset);
+
+    const bool hostPlaying = host.hasValue() && host->getIsPlaying();
+    if (followDaw ? ! hostPlaying : ! runningOn)
+    {
+        generating.store (false);
+        return;
+    }
+
+    generating.store (true);
+    const float gain = std::pow (10.0f, levelDb / 20.0f);
+
+    startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, rate);
+    writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit, rate);
+
+    if (! followDaw)
+        freeRunPosition += numSamples;
 }

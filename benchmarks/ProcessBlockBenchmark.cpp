@@ -1,0 +1,125 @@
+// processBlock per second of 48 kHz audio (100 blocks of 480 samples):
+// generating LTC on 2 and on 64 output channels while decoding LTC from one
+// input channel; and libltc encoding and decoding the same second of LTC.
+#include "benchmarks/BenchmarkRatios.h"
+#include "engine/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <ltc.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double kSampleRate = 48000.0;
+    constexpr int kBlock = 480;
+    constexpr int kSecond = 48000;
+    constexpr int kFramesPerSecond = 25;
+
+    // One second of 25 fps LTC, as libltc sends it, for the decoder to lock on.
+    std::vector<float> oneSecondOfLtc()
+    {
+        LTCEncoder* encoder = ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0);
+        std::vector<float> audio;
+        for (int f = 0; f < kFramesPerSecond; ++f)
+        {
+            ltc_encoder_encode_frame (encoder);
+            ltcsnd_sample_t* buffer = nullptr;
+            const int n = ltc_encoder_get_bufferptr (encoder, &buffer, 1);
+            for (int i = 0; i < n; ++i)
+                audio.push_back (((float) buffer[i] - 128.0f) / 127.0f);
+            ltc_encoder_inc_timecode (encoder);
+        }
+        ltc_encoder_free (encoder);
+        audio.resize (kSecond, 0.0f);
+        return audio;
+    }
+
+    void setParam (TessmarLTCGeneratorAudioProcessor& p, const char* id, float value)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+
+    void BM_ProcessBlockPerSecond (benchmark::State& state)
+    {
+        const int outputs = (int) state.range (0);
+        const auto input = oneSecondOfLtc();
+
+        TessmarLTCGeneratorAudioProcessor p;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputs));
+        p.setBusesLayout (layout);
+        p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
+        p.prepareToPlay (kSampleRate, kBlock);
+        p.ltcOutMask = ~uint64_t { 0 };
+        setParam (p, "running", 1.0f);
+
+        juce::AudioBuffer<float> buffer (outputs, kBlock);
+        juce::MidiBuffer midi;
+        auto second = [&]
+        {
+            for (int start = 0; start < kSecond; start += kBlock)
+            {
+                buffer.copyFrom (0, 0, input.data() + start, kBlock); // the input channel shares channel 0
+                p.processBlock (buffer, midi);
+            }
+        };
+
+        second(); // settle the decoder's lock
+        if (! p.ltcLocked.load())
+            state.SkipWithError ("the decoder did not lock");
+
+        for (auto _ : state)
+        {
+            second();
+            benchmark::DoNotOptimize (buffer.getReadPointer (outputs - 1));
+        }
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_ProcessBlockPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+    void BM_LibltcEncodeAndDecodePerSecond (benchmark::State& state)
+    {
+        std::unique_ptr<LTCEncoder, void (*) (LTCEncoder*)> encoder (
+            ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0), ltc_encoder_free);
+        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder (
+            ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free);
+        std::vector<float> audio ((size_t) kSecond + 2048);
+        LTCFrameExt frame;
+        int decoded = 0;
+
+        for (auto _ : state)
+        {
+            size_t written = 0;
+            for (int f = 0; f < kFramesPerSecond; ++f)
+            {
+                ltc_encoder_encode_frame (encoder.get());
+                ltcsnd_sample_t* buffer = nullptr;
+                const int n = ltc_encoder_get_bufferptr (encoder.get(), &buffer, 1);
+                for (int i = 0; i < n; ++i)
+                    audio[written++] = ((float) buffer[i] - 128.0f) / 127.0f;
+                ltc_encoder_inc_timecode (encoder.get());
+            }
+            for (size_t start = 0; start < (size_t) kSecond; start += kBlock)
+            {
+                ltc_decoder_write_float (decoder.get(), audio.data() + start, (size_t) kBlock, 0);
+                while (ltc_decoder_read (decoder.get(), &frame))
+                    ++decoded;
+            }
+        }
+        if (decoded < (int) state.iterations() * (kFramesPerSecond - 1))
+            state.SkipWithError ("libltc did not decode its own LTC");
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_LibltcEncodeAndDecodePerSecond)->Unit (benchmark::kMicrosecond);
+
+    const BenchmarkRatios::Register ratio2 ("processBlock, 2 outputs + decoding / libltc encode+decode",
+                                            "BM_ProcessBlockPerSecond/2", "BM_LibltcEncodeAndDecodePerSecond");
+    const BenchmarkRatios::Register ratio64 ("processBlock, 64 outputs + decoding / libltc encode+decode",
+                                             "BM_ProcessBlockPerSecond/64", "BM_LibltcEncodeAndDecodePerSecond");
+    const BenchmarkRatios::Register ratioWidth ("processBlock, 64 outputs / 2 outputs",
+                                                "BM_ProcessBlockPerSecond/64", "BM_ProcessBlockPerSecond/2");
+}

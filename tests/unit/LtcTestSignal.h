@@ -1,0 +1,110 @@
+#pragma once
+
+// Test signals for the LTC decoder: an ideal biphase-mark square wave with
+// exact (fractional) bit timing, so tests know on which sample each sync
+// word completes, and band-limited noise.
+#include "engine/LtcFrame.h"
+#include "engine/Timecode.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace LtcTestSignal
+{
+
+struct Options
+{
+    double sampleRate = 48000.0;
+    int rateRow = 2;          // frame-rate row of the frames sent
+    double speed = 1.0;       // 1.02 sends 2 % fast
+    int64_t firstFrame = 0;   // absolute frame number of the first frame
+    int frameCount = 10;
+    float amplitude = 0.5f;
+    // Lets a test corrupt frame i (0-based in the stream) before it is sent.
+    std::function<void (int, Ltc::LtcBits&)> editFrame;
+};
+
+inline double samplesPerBit (const Options& o)
+{
+    return o.sampleRate / (Ltc::frameRateRow (o.rateRow).fps * o.speed * Ltc::kLtcFrameBits);
+}
+
+// The sample at which the decoder sees the sync word of frame i complete:
+// the first sample at or after the middle of its bit 79.
+inline int64_t syncSample (const Options& o, int frameIndex)
+{
+    return (int64_t) std::ceil (((double) frameIndex * Ltc::kLtcFrameBits + 79.5) * samplesPerBit (o));
+}
+
+// Writes a biphase-mark square wave bit by bit, keeping the exact
+// (fractional) position and the level from one call to the next.
+struct BiphaseWriter
+{
+    std::vector<float> out;
+    float amplitude = 0.5f;
+    double position = 0.0; // where the next bit starts, in samples
+    bool high = true;      // the first bit boundary flips this to low
+
+    void write (const std::vector<int>& bits, double bitLength)
+    {
+        for (int b : bits)
+        {
+            high = ! high; // every bit starts with a transition
+            const double middle = position + bitLength * 0.5;
+            position += bitLength;
+            for (auto sample = (double) out.size(); sample < position; sample += 1.0)
+            {
+                const bool level = (b == 1 && sample >= middle) ? ! high : high;
+                out.push_back (level ? amplitude : -amplitude);
+            }
+            if (b == 1)
+                high = ! high; // a 1 also flips in its middle
+        }
+    }
+};
+
+inline std::vector<float> render (const Options& o)
+{
+    const auto& row = Ltc::frameRateRow (o.rateRow);
+    BiphaseWriter writer;
+    writer.amplitude = o.amplitude;
+    for (int i = 0; i < o.frameCount; ++i)
+    {
+        Ltc::LtcBits bits;
+        Ltc::buildLtcFrame (Ltc::framesToTimecode (o.firstFrame + i, row), row, bits);
+        if (o.editFrame)
+            o.editFrame (i, bits);
+        writer.write ({ bits.begin(), bits.end() }, samplesPerBit (o));
+    }
+    return writer.out;
+}
+
+// Reproducible noise band-passed between lowHz and highHz (two one-pole
+// high-passes and two one-pole low-passes).
+inline std::vector<float> bandLimitedNoise (size_t count, double sampleRate, double lowHz, double highHz, uint32_t seed)
+{
+    std::mt19937 random (seed);
+    std::normal_distribution<float> gauss (0.0f, 1.0f);
+    const float lp = (float) (1.0 - std::exp (-2.0 * M_PI * highHz / sampleRate));
+    const float hp = (float) std::exp (-2.0 * M_PI * lowHz / sampleRate);
+
+    std::vector<float> out (count);
+    float l1 = 0, l2 = 0, h1 = 0, h2 = 0, x1 = 0, x2 = 0;
+    for (auto& s : out)
+    {
+        const float x = gauss (random);
+        l1 += lp * (x - l1);
+        l2 += lp * (l1 - l2);
+        h1 = hp * (h1 + l2 - x1);
+        x1 = l2;
+        h2 = hp * (h2 + h1 - x2);
+        x2 = h1;
+        s = 0.3f * h2;
+    }
+    return out;
+}
+
+} // namespace LtcTestSignal
