@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PluginProcessor.h"
+#include "GeneratorHarness.h"
 
 // Drives the processor's private timer, which the framework would otherwise
 // call every 4 ms on the message thread.
@@ -11,7 +11,6 @@ struct ProcessorTestAccess
     // Sets a parameter by its raw (denormalised) value through the tree.
     static void setParam (TessmarLTCGeneratorAudioProcessor& p, const char* id, float rawValue)
     {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
+        GeneratorHarness::setParam (p, id, rawValue);
     }
 };
