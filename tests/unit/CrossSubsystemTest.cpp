@@ -30,8 +30,8 @@ namespace
 
 TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 {
+    FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
     Processor p;
-    FakeMidiDevices devices;
     p.midiDevices = &devices;
     p.setMtcInputDevice ("in-1");
     prepare (p, kRate, kBlock);
@@ -57,8 +57,8 @@ TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 
 TEST (CrossSubsystem, GeneratedTimeGoesOutAsMtc)
 {
+    FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
     Processor p;
-    FakeMidiDevices devices;
     p.midiDevices = &devices;
     p.setMtcOutputDevice ("out-1");
     prepare (p, kRate, kBlock);
