@@ -222,12 +222,31 @@ TEST (OscNetwork, ABridgeListeningToItselfReceivesItsOwnTimecode)
     }
     ASSERT_TRUE (listening);
 
+    const int64_t frame = Ltc::timecodeToFrames (3, 4, 5, 6, Ltc::frameRateRow (4));
     p->currentRateIndex = 4;
-    p->currentFrame = Ltc::timecodeToFrames (3, 4, 5, 6, Ltc::frameRateRow (4));
+    p->currentFrame = frame;
     p->generating = true;
 
-    EXPECT_TRUE (OscPeer::pumpUntil ([&] { return p->oscValid.load() && p->oscRateIndex.load() == 4; },
-                                     OscPeer::kDeliveryTimeoutMs));
+    // One set goes out per frame change, and UDP may lose a datagram (more so
+    // while other test programs share the loopback): if nothing has come back
+    // after a while, step the frame away and back so the set is sent again.
+    const auto started = juce::Time::getMillisecondCounter();
+    int resends = 0;
+    auto received = [&]
+    {
+        if (p->oscValid.load() && p->oscRateIndex.load() == 4
+            && Ltc::timecodeToString (Ltc::unpackTimecode (p->oscPacked.load())) == "03:04:05:06")
+            return true;
+        if (juce::Time::getMillisecondCounter() - started > (juce::uint32) (1000 * (resends + 1)))
+        {
+            ++resends;
+            p->currentFrame = frame + 1;
+            bridge.timerCallback();
+            p->currentFrame = frame;
+        }
+        return false;
+    };
+    EXPECT_TRUE (OscPeer::pumpUntil (received, OscPeer::kDeliveryTimeoutMs));
     EXPECT_EQ (Ltc::timecodeToString (Ltc::unpackTimecode (p->oscPacked.load())), "03:04:05:06");
     EXPECT_FALSE (Ltc::paramIsOn (p->readParam (P::running))) << "running/locked are not commands";
 }
