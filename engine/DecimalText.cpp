@@ -32,4 +32,10 @@ int64_t readDecimalInt64 (const juce::String& text) noexcept
     return magnitude >= limit ? std::numeric_limits<int64_t>::max() : (int64_t) magnitude;
 }
 
+int readDecimalInt (const juce::String& text) noexcept
+{
+    return (int) juce::jlimit<int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                        readDecimalInt64 (text));
+}
+
 } // namespace Ltc

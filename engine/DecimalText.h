@@ -13,4 +13,7 @@ namespace Ltc
 // limit instead of being undefined.
 int64_t readDecimalInt64 (const juce::String& text) noexcept;
 
+// The same for the C library's atoi: saturates at the limits of int.
+int readDecimalInt (const juce::String& text) noexcept;
+
 } // namespace Ltc

@@ -28,14 +28,9 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     ringPos = 0;
     bitCount = 0;
     lastLevel = false;
-    lastEdgeSample = 0.0;
     sampleCounter = 0.0;
     atBitBoundary = true;
-    locked = false;
-    spacingMeasured = false;
-    speedStable = false;
-    stableSamples = 0.0;
-    lastSyncSample = -1.0;
+    loseLock(); // also puts the last edge at sample 0
     lastSyncBitCount = -1;
     samplesSinceSync = 0.0;
     decoded = Timecode { 0, 0, 0, 0, false };

@@ -1,5 +1,7 @@
 #include "update/UpdateChecker.h"
 
+#include "engine/DecimalText.h"
+
 #include "update/BoundedJson.h"
 #include "update/DownloadPage.h"
 #include "update/UpdateCheckerTesting.h"
@@ -117,32 +119,8 @@ namespace
     }
 
     //==============================================================================
-    // Version comparison.
-
-    // A version part read as the C library's atoi reads it, except that values
-    // beyond the range of int stop at its ends instead of overflowing.
-    int versionPartValue (const juce::String& part)
-    {
-        auto p = part.getCharPointer();
-
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-            ++p;
-
-        const bool negative = *p == '-';
-
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        constexpr auto beyondInt = (juce::int64) std::numeric_limits<int>::max() + 1;
-        juce::int64 value = 0;
-
-        for (; *p >= '0' && *p <= '9'; ++p)
-            value = juce::jmin (beyondInt, value * 10 + (*p - '0'));
-
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(),
-                                   negative ? -value : value);
-    }
+    // Version comparison: each dot-separated part read as atoi reads it,
+    // saturating at the ends of int instead of overflowing.
 
     bool isNewerThanProgramVersion (const juce::String& latestVersion)
     {
@@ -154,8 +132,8 @@ namespace
 
         for (int i = 0; i < numParts; ++i)
         {
-            const auto a = i < latest.size() ? versionPartValue (latest[i]) : 0;
-            const auto b = i < current.size() ? versionPartValue (current[i]) : 0;
+            const auto a = i < latest.size() ? readDecimalInt (latest[i]) : 0;
+            const auto b = i < current.size() ? readDecimalInt (current[i]) : 0;
 
             if (a != b)
                 return a > b;
