@@ -145,6 +145,12 @@ public:
     bool mtcOutStarted = false;
     int mtcOutNextPiece = 0;
     uint32_t mtcOutFrameStartMs = 0;
+    Ltc::Timecode mtcOutTime { 0, 0, 0, 0, false }; // the registered frame's time and rate code,
+    int mtcOutCode = 3;                              // which all eight of its pieces carry
+
+    // The host's block details for the MTC output timer, set in prepareToPlay.
+    std::atomic<double> mtcOutSampleRate { 0.0 };
+    std::atomic<int> mtcOutBlockSize { 0 };
 
     std::atomic<bool> generating { false };
     std::atomic<bool> jamSourceValid { false };
@@ -190,6 +196,7 @@ private:
     void resetMtcInput();
     void expireMtcInput (uint32_t now);
     void sendMtcOutput (uint32_t now);
+    void sendMtcPiecesBefore (int endPiece);
     int64_t largestRunningFrameStep (double fps) const;
 
     // Unit tests drive the timer directly.

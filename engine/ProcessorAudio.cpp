@@ -207,8 +207,10 @@ namespace
     }
 }
 
-void Processor::prepareToPlay (double, int)
+void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    mtcOutSampleRate.store (sampleRate);
+    mtcOutBlockSize.store (samplesPerBlock);
     freeRunPosition = 0.0;
     bitPhase = 0.0;
     bitIndex = 0;

@@ -43,10 +43,12 @@ void TessmarLTCGeneratorAudioProcessor::handleIncomingMidiMessage (juce::MidiInp
                 mtcRateCode = (value >> 1) & 3;
                 mtcPieceMask |= 1 << 7;
 
-                // Once all eight pieces have been seen, every piece 7 completes a
-                // time from the latest value of each piece.
+                // A time is complete once all eight pieces have arrived since the
+                // last complete time, in any order. Starting afresh after each one
+                // keeps a lost piece from completing a time out of two times' pieces.
                 if (mtcPieceMask == 0xFF)
                 {
+                    mtcPieceMask = 0;
                     auto field = [this] (int low, int limit)
                     {
                         return juce::jmin (16 * mtcPieces[(size_t) low + 1] + mtcPieces[(size_t) low], limit);

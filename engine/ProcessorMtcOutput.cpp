@@ -1,6 +1,7 @@
 // MTC output for the generated time, driven by the processor's 4 ms timer:
 // a full-frame message when output starts or the time jumps, then the eight
-// quarter-frame pieces of each frame at eighths of the frame period.
+// quarter-frame pieces of each frame at eighths of the frame period. Every
+// frame's eight pieces go out in order: a receiver needs all of them for a time.
 #include "engine/MtcMessages.h"
 #include "engine/PluginProcessor.h"
 
@@ -19,8 +20,9 @@ void TessmarLTCGeneratorAudioProcessor::timerCallback()
 // relocation. Without known block details only +1 is running.
 int64_t TessmarLTCGeneratorAudioProcessor::largestRunningFrameStep (double fps) const
 {
-    const double sampleRate = getSampleRate();
-    const int blockSize = getBlockSize();
+    // The host sets its own block details on another thread: read the copies.
+    const double sampleRate = mtcOutSampleRate.load();
+    const int blockSize = mtcOutBlockSize.load();
     if (! (sampleRate > 0.0) || blockSize <= 0 || ! (fps > 0.0))
         return 1;
 
@@ -50,32 +52,45 @@ void TessmarLTCGeneratorAudioProcessor::sendMtcOutput (uint32_t now)
     if (midiOutput == nullptr)
         return;
 
-    const auto t = Ltc::framesToTimecode (frame, rate);
-
-    if (! mtcOutStarted || jump)
-    {
-        const auto message = Ltc::Mtc::fullFrame (t, code);
-        midiOutput->send (message.data(), (int) message.size());
-    }
-
     if (! mtcOutStarted || frame != mtcOutLastFrame)
     {
+        const auto t = Ltc::framesToTimecode (frame, rate);
+        if (! mtcOutStarted || jump)
+        {
+            const auto message = Ltc::Mtc::fullFrame (t, code);
+            midiOutput->send (message.data(), (int) message.size());
+        }
+        else
+        {
+            // The timer's ticks do not line up with the frames: the last pieces
+            // of the frame just ended may still be unsent. They go out first,
+            // or that time would never be complete at the receiver.
+            sendMtcPiecesBefore (8);
+        }
+
         mtcOutLastFrame = frame;
         mtcOutStarted = true;
         mtcOutNextPiece = 0;
         mtcOutFrameStartMs = now;
+        mtcOutTime = t;
+        mtcOutCode = code;
     }
 
     const double eighthMs = 1000.0 / rate.fps * 0.125;
     const auto elapsedMs = (uint32_t) (now - mtcOutFrameStartMs);
     const int due = (int) juce::jlimit (0.0, 7.0, std::floor ((double) elapsedMs / eighthMs));
+    sendMtcPiecesBefore (due + 1);
+}
 
-    while (mtcOutNextPiece <= due)
+// Sends the registered frame's pieces from the next unsent one up to, not
+// including, endPiece.
+void TessmarLTCGeneratorAudioProcessor::sendMtcPiecesBefore (int endPiece)
+{
+    for (; mtcOutNextPiece < endPiece; ++mtcOutNextPiece)
     {
         const uint8_t message[2] = { Ltc::Mtc::kQuarterFrameStatus,
-                                     Ltc::Mtc::quarterFrameData (t, code, mtcOutNextPiece) };
+                                     Ltc::Mtc::quarterFrameData (mtcOutTime, mtcOutCode, mtcOutNextPiece) };
         midiOutput->send (message, 2);
-        ++mtcOutNextPiece;
     }
 }
 

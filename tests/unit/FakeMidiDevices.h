@@ -5,6 +5,7 @@
 // messages to the open input's callback.
 #include "engine/MidiDevices.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -19,7 +20,7 @@ public:
     };
 
     std::set<juce::String> existing { "in-1", "in-2", "out-1", "out-2" };
-    uint32_t nowMs = 1000;
+    std::atomic<uint32_t> nowMs { 1000 }; // read on the MIDI thread too
     std::vector<Sent> sent;
     std::vector<juce::String> inputOpenAttempts, outputOpenAttempts;
     juce::MidiInputCallback* openCallback = nullptr;
@@ -75,7 +76,7 @@ private:
         ~Output() override { --owner.openOutputs; }
         void send (const uint8_t* bytes, int numBytes) override
         {
-            owner.sent.push_back ({ owner.nowMs, std::vector<uint8_t> (bytes, bytes + numBytes) });
+            owner.sent.push_back ({ owner.nowMs.load(), std::vector<uint8_t> (bytes, bytes + numBytes) });
         }
         FakeMidiDevices& owner;
     };

@@ -97,11 +97,49 @@ TEST_F (MtcInput, AssemblesATimeFromQuarterFramesInAnyOrder)
         ASSERT_EQ (p.mtcInRateIndex.load(), 5);
     }
 
-    // From then on every piece 7 completes a time from the latest pieces.
-    devices.deliver ({ 0xF1, Ltc::Mtc::quarterFrameData ({ 10, 20, 30, 26, false }, 3, 0) });
-    EXPECT_EQ (p.mtcInPacked.load(), expected) << "piece 0 alone completes nothing";
-    devices.deliver (pieces[7]);
+    // Each later time again needs all eight pieces, in any order.
+    const auto next = quarterFrames ({ 10, 20, 30, 26, false }, 3);
+    devices.deliver (next[0]);
+    devices.deliver (next[7]);
+    EXPECT_EQ (p.mtcInPacked.load(), expected) << "pieces 0 and 7 alone complete nothing";
+    for (int piece : { 3, 1, 6, 2, 5, 4 })
+        devices.deliver (next[(size_t) piece]);
+    devices.deliver (next[7]);
     EXPECT_EQ (p.mtcInPacked.load(), Ltc::packTimecode (10, 20, 30, 26, false));
+}
+
+// MTC running across a minute boundary with one quarter frame of the first
+// frame after it lost: that time is not published, and no time made of pieces
+// of two times ever is (keeping the pieces of 01:58:59:29 would publish
+// 01:59:00:13, 01:59:00:16, 01:59:11:00, 01:59:48:00 or 01:58:00:00).
+TEST_F (MtcInput, ALostQuarterFrameNeverPublishesAMixedTime)
+{
+    const auto& rate = Ltc::frameRateRow (5);
+    const auto first = Ltc::timecodeToFrames (1, 58, 59, 28, rate);
+    const auto timeOf = [&rate] (int64_t frame) { return Ltc::packTimecode (Ltc::framesToTimecode (frame, rate)); };
+
+    for (int lost = 0; lost < 8; ++lost)
+    {
+        SCOPED_TRACE (::testing::Message() << "piece " << lost << " of 01:59:00:00 lost");
+        p.setMtcInputDevice ("in-1");
+        std::vector<Ltc::PackedTimecode> published;
+
+        for (int64_t frame = first; frame < first + 4; ++frame)
+        {
+            const auto pieces = quarterFrames (Ltc::framesToTimecode (frame, rate), 3);
+            for (int piece = 0; piece < 8; ++piece)
+            {
+                if (frame == first + 2 && piece == lost)
+                    continue;
+                devices.deliver (pieces[(size_t) piece]);
+                const auto now = p.mtcInPacked.load();
+                if (now != 0 && (published.empty() || published.back() != now))
+                    published.push_back (now);
+            }
+        }
+
+        EXPECT_EQ (published, (std::vector<Ltc::PackedTimecode> { timeOf (first), timeOf (first + 1), timeOf (first + 3) }));
+    }
 }
 
 TEST_F (MtcInput, ReadsFullFramesFromAnyDeviceIdentifier)

@@ -1,13 +1,16 @@
 #include "unit/FakeMidiDevices.h"
+#include "unit/MtcReceiver.h"
 #include "unit/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 using Bytes = std::vector<uint8_t>;
@@ -163,6 +166,44 @@ TEST_F (MtcOutput, PacesEightPiecesPerFramePeriod)
     }
 }
 
+// A frame that ends before all its pieces went out: on plain running its
+// remaining pieces go out first, in the same tick as the next frame's piece 0;
+// on a relocation they are dropped and the full frame comes first.
+TEST_F (MtcOutput, UnsentPiecesGoOutBeforeTheNextFrame)
+{
+    struct Case { int64_t step; bool fullFrame; };
+    for (const auto c : { Case { 1, false }, Case { 5, true }, Case { -1, true } })
+    {
+        SCOPED_TRACE (::testing::Message() << "frame step " << c.step);
+        p.generating.store (false);
+        tickAt (0);
+
+        const int row = 5, code = 3;
+        const auto& rate = Ltc::frameRateRow (row);
+        const int64_t frame = Ltc::timecodeToFrames (1, 59, 59, 29, rate);
+        generate (frame, row);
+        ASSERT_EQ (tickAt (1000).size(), 2u); // full frame and piece 0
+        ASSERT_EQ (tickAt (1009).size(), 2u); // pieces 1 and 2
+
+        p.currentFrame.store (frame + c.step);
+        const auto oldTime = Ltc::framesToTimecode (frame, rate);
+        const auto newTime = Ltc::framesToTimecode (frame + c.step, rate);
+        std::vector<Bytes> expected;
+        if (c.fullFrame)
+        {
+            const auto full = Ltc::Mtc::fullFrame (newTime, code);
+            expected.push_back (Bytes (full.begin(), full.end()));
+        }
+        else
+        {
+            for (int piece = 3; piece < 8; ++piece)
+                expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (oldTime, code, piece) });
+        }
+        expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (newTime, code, 0) });
+        EXPECT_EQ (tickAt (1013), expected);
+    }
+}
+
 // Without block details (or in blocks shorter than a frame) only 0 and +1
 // are running; a host block longer than one frame may move the frame further
 // between two ticks, up to 1 + ceil(block × fps ÷ sample rate).
@@ -179,7 +220,7 @@ TEST_F (MtcOutput, JumpRuleSendsAFullFrameOnRelocation)
     uint32_t now = 1000;
     for (const auto& c : cases)
     {
-        p.setRateAndBufferSizeDetails (c.sampleRate, c.blockSize);
+        GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
         int64_t frame = 90000;
         generate (frame, 5);
         EXPECT_EQ (countFullFrames (tickAt (now += 4)), 1) << "output starts with a full frame";
@@ -256,13 +297,14 @@ TEST_F (MtcOutput, LongHostBlocksDoNotSendSpuriousFullFrames)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 2048;
-    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    GeneratorHarness::prepare (p, sampleRate, blockSize);
 
     const double blockMs = blockSize * 1000.0 / sampleRate;
     const int64_t base = 108000;
     int64_t samples = 0, lastFrame = base;
     double nextBlockAt = 0.0;
     int fullFrames = 0, piecesZero = 0, framesSeen = 0, stepsOfTwo = 0;
+    MtcReceiver::Receiver receiver;
 
     generate (base, 5);
     for (uint32_t t = 0; t < 10000; t += 4)
@@ -282,14 +324,109 @@ TEST_F (MtcOutput, LongHostBlocksDoNotSendSpuriousFullFrames)
 
         for (auto& m : tickAt (1000 + t))
         {
+            receiver.receive (m);
             fullFrames += isFullFrame (m) ? 1 : 0;
             piecesZero += (m.size() == 2 && (m[1] >> 4) == 0) ? 1 : 0;
         }
     }
 
     EXPECT_GT (stepsOfTwo, 30) << "the blocks must really step the frame by 2";
+    EXPECT_EQ (receiver.brokenSequences, 0) << "every frame the timer saw went out whole";
+    EXPECT_GE (receiver.times.size() + 1, (size_t) framesSeen);
     EXPECT_EQ (fullFrames, 1) << "only the start of output sends a full frame";
     EXPECT_EQ (piecesZero, framesSeen) << "every frame still begins with its piece 0";
+}
+
+// The generator running for a minute in host blocks while the timer ticks
+// every 4 ms, on time or up to 3 ms late, on a simulated clock: a strict
+// receiver gets every frame the generator ran through as a complete time, in
+// order, from eight pieces per frame and nothing else. (Restarting each frame
+// at piece 0 lost piece 7 of most frames at 24 and 30 fps, and some at 25.)
+TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
+{
+    constexpr double kRunMs = 60000.0;
+    constexpr double kTickMs = 4.0;
+    constexpr uint32_t kClockStart = 0xFFFF0000u; // the millisecond counter wraps during the run
+    const int expectedType[Ltc::kNumFrameRates] = { 0, 0, 1, 2, 3, 3 };
+
+    struct Case { int row; double sampleRate; int blockSize; double maxLateMs; };
+    std::vector<Case> cases;
+    for (int row = 0; row < Ltc::kNumFrameRates; ++row)
+        for (double sampleRate : { 44100.0, 48000.0 })
+            for (int blockSize : { 32, 480 })
+                for (double maxLateMs : { 0.0, 3.0 })
+                    cases.push_back ({ row, sampleRate, blockSize, maxLateMs });
+
+    std::mt19937 rng (0x4D5443);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "row " << c.row << ", " << c.sampleRate << " Hz, blocks of "
+                                           << c.blockSize << ", timer up to " << c.maxLateMs << " ms late");
+        FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
+        Processor p;
+        p.midiDevices = &devices;
+        p.setMtcOutputDevice ("out-1");
+        GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
+        GeneratorHarness::setParam (p, "frameRate", (float) c.row);
+        GeneratorHarness::setStartTime (p, 23, 59, 30, 0); // crosses midnight and a drop-frame minute
+        GeneratorHarness::setParam (p, "running", 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+        juce::MidiBuffer midi;
+        MtcReceiver::Receiver receiver;
+        std::uniform_real_distribution<double> lateness (0.0, c.maxLateMs);
+
+        const double blockMs = c.blockSize * 1000.0 / c.sampleRate;
+        double nextBlockMs = 0.0;
+        int tick = 0;
+        double nextTickMs = lateness (rng);
+        int64_t firstFrame = -1, lastFrame = -1, tickedFrame = -1;
+        int mostPiecesInATick = 0;
+
+        while (nextBlockMs < kRunMs || nextTickMs < kRunMs)
+        {
+            if (nextBlockMs <= nextTickMs)
+            {
+                buffer.clear();
+                p.processBlock (buffer, midi);
+                const auto frame = p.currentFrame.load();
+                ASSERT_TRUE (lastFrame < 0 || frame == lastFrame || frame == lastFrame + 1) << "at " << nextBlockMs << " ms";
+                lastFrame = frame;
+                nextBlockMs += blockMs;
+                continue;
+            }
+
+            devices.nowMs = kClockStart + (uint32_t) nextTickMs;
+            tickedFrame = p.currentFrame.load();
+            if (firstFrame < 0)
+                firstFrame = tickedFrame;
+            ProcessorTestAccess::tick (p);
+            int pieces = 0;
+            for (const auto& m : devices.takeSent())
+            {
+                receiver.receive (m);
+                pieces += m.size() == 2 ? 1 : 0;
+            }
+            mostPiecesInATick = std::max (mostPiecesInATick, pieces);
+            nextTickMs = ++tick * kTickMs + lateness (rng);
+        }
+
+        // Every frame from the first tick's to the one before the last tick's
+        // is due; the last one may still be on its way.
+        const auto framesDue = (size_t) (tickedFrame - firstFrame);
+        ASSERT_GT (framesDue, 1400u);
+        ASSERT_GE (receiver.times.size(), framesDue);
+        ASSERT_LE (receiver.times.size(), framesDue + 1);
+        EXPECT_EQ (receiver.brokenSequences, 0);
+        EXPECT_EQ (receiver.quarterFrames, 8 * (int) receiver.times.size() + receiver.piecesPending());
+        EXPECT_LE (mostPiecesInATick, 4) << "pieces are paced, not sent in bursts";
+
+        ASSERT_EQ (receiver.fullFrames.size(), 1u) << "only the start of output sends a full frame";
+        MtcReceiver::Time expected { 23, 59, 30, 0, expectedType[c.row] };
+        EXPECT_EQ (receiver.fullFrames[0], expected);
+        for (size_t i = 0; i < receiver.times.size(); ++i, expected = MtcReceiver::nextLabel (expected))
+            ASSERT_EQ (receiver.times[i], expected) << "time " << i << " of " << receiver.times.size();
+    }
 }
 
 TEST (MtcOutputSystemDevices, AnIdentifierThatMatchesNoDeviceOpensNothing)

@@ -1,0 +1,90 @@
+// The processor's threads all at once, as a host and the framework run them:
+// the audio thread renders blocks jammed to MTC and now and then is prepared
+// again with other block details, the MIDI thread delivers MTC, and the
+// message thread ticks the timer (MTC output and the input time-out), takes
+// OSC jumps and switches the jam source. In the ThreadSanitizer tree
+// (TCT_TSAN) any unsynchronised access between them is reported.
+#include "unit/FakeMidiDevices.h"
+#include "unit/MtcReceiver.h"
+#include "unit/ProcessorTestAccess.h"
+
+#include "engine/MtcMessages.h"
+#include "support/osc_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace P = Ltc::ParamIds;
+
+TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
+{
+    constexpr int kBlocks = 4000;
+
+    FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
+    auto p = OscPeer::makeStandaloneProcessor();
+    p->midiDevices = &devices;
+    p->oscManager->setConfig (OscPeer::loopbackConfig());
+    p->setMtcInputDevice ("in-1");
+    p->setMtcOutputDevice ("out-1");
+    GeneratorHarness::prepare (*p, 48000.0, 480);
+    GeneratorHarness::setParam (*p, P::running, 1);
+    GeneratorHarness::setParam (*p, P::jamSync, 1);
+    GeneratorHarness::setParam (*p, P::jamSyncSource, 1);
+
+    std::atomic<bool> audioDone { false };
+    std::atomic<bool> jammed { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            if (block % 500 == 250) // the host changes its block size
+                GeneratorHarness::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
+            buffer.setSize (2, p->mtcOutBlockSize.load(), false, false, true);
+            buffer.clear();
+            p->processBlock (buffer, midi);
+            if (p->jamSourceValid.load())
+                jammed.store (true);
+        }
+        audioDone.store (true);
+    });
+
+    std::thread midiIn ([&]
+    {
+        const auto& rate = Ltc::frameRateRow (5);
+        for (int64_t frame = Ltc::timecodeToFrames (2, 0, 0, 0, rate); ! audioDone.load(); ++frame)
+        {
+            const auto t = Ltc::framesToTimecode (frame, rate);
+            for (int piece = 0; piece < 8; ++piece)
+                devices.deliver ({ Ltc::Mtc::kQuarterFrameStatus, Ltc::Mtc::quarterFrameData (t, 3, piece) });
+            std::this_thread::yield();
+        }
+    });
+
+    MtcReceiver::Receiver sentMtc;
+    for (int tick = 0; ! audioDone.load(); ++tick)
+    {
+        devices.nowMs += 4;
+        ProcessorTestAccess::tick (*p);
+        for (const auto& m : devices.takeSent())
+            sentMtc.receive (m);
+
+        if (tick % 50 == 25)
+            p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
+        if (tick % 200 == 100)
+            GeneratorHarness::setParam (*p, P::jamSyncSource, (tick / 200) % 2 == 0 ? 1.0f : 2.0f);
+        EXPECT_EQ (p->getCurrentTimecodeString().length(), 11);
+        std::this_thread::yield();
+    }
+
+    audio.join();
+    midiIn.join();
+
+    EXPECT_TRUE (jammed.load());
+    EXPECT_FALSE (sentMtc.fullFrames.empty());
+    EXPECT_GT (sentMtc.quarterFrames, 0);
+}
