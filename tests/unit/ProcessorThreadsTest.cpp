@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace P = Ltc::ParamIds;
@@ -36,6 +37,24 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     std::atomic<bool> audioDone { false };
     std::atomic<bool> jammed { false };
 
+    std::thread midiIn ([&]
+    {
+        const auto& rate = Ltc::frameRateRow (5);
+        for (int64_t frame = Ltc::timecodeToFrames (2, 0, 0, 0, rate); ! audioDone.load(); ++frame)
+        {
+            const auto t = Ltc::framesToTimecode (frame, rate);
+            for (int piece = 0; piece < 8; ++piece)
+                devices.deliver ({ Ltc::Mtc::kQuarterFrameStatus, Ltc::Mtc::quarterFrameData (t, 3, piece) });
+            std::this_thread::yield();
+        }
+    });
+
+    // Jam sync has a source before the first block.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! p->mtcInValid.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_TRUE (p->mtcInValid.load());
+
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -53,20 +72,8 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         audioDone.store (true);
     });
 
-    std::thread midiIn ([&]
-    {
-        const auto& rate = Ltc::frameRateRow (5);
-        for (int64_t frame = Ltc::timecodeToFrames (2, 0, 0, 0, rate); ! audioDone.load(); ++frame)
-        {
-            const auto t = Ltc::framesToTimecode (frame, rate);
-            for (int piece = 0; piece < 8; ++piece)
-                devices.deliver ({ Ltc::Mtc::kQuarterFrameStatus, Ltc::Mtc::quarterFrameData (t, 3, piece) });
-            std::this_thread::yield();
-        }
-    });
-
     MtcReceiver::Receiver sentMtc;
-    for (int tick = 0; ! audioDone.load(); ++tick)
+    for (int tick = 0; ! audioDone.load() || tick < 100; ++tick)
     {
         devices.nowMs += 4;
         ProcessorTestAccess::tick (*p);
