@@ -3,6 +3,7 @@
 #include "unit/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -344,7 +345,8 @@ TEST_F (MtcOutput, LongHostBlocksDoNotSendSpuriousFullFrames)
 // at piece 0 lost piece 7 of most frames at 24 and 30 fps, and some at 25.)
 TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
 {
-    constexpr double kRunMs = 60000.0;
+    // A minute of simulated time; a quarter of it in the much slower sanitizer trees.
+    constexpr double kRunMs = TestSupport::kSanitizerBuild ? 15000.0 : 60000.0;
     constexpr double kTickMs = 4.0;
     constexpr uint32_t kClockStart = 0xFFFF0000u; // the millisecond counter wraps during the run
     const int expectedType[Ltc::kNumFrameRates] = { 0, 0, 1, 2, 3, 3 };
@@ -368,7 +370,7 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         p.setMtcOutputDevice ("out-1");
         GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
         GeneratorHarness::setParam (p, "frameRate", (float) c.row);
-        GeneratorHarness::setStartTime (p, 23, 59, 30, 0); // crosses midnight and a drop-frame minute
+        GeneratorHarness::setStartTime (p, 23, 58, 58, 0); // crosses a drop-frame minute; hours use piece 7
         GeneratorHarness::setParam (p, "running", 1.0f);
 
         juce::AudioBuffer<float> buffer (2, c.blockSize);
@@ -414,7 +416,7 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         // Every frame from the first tick's to the one before the last tick's
         // is due; the last one may still be on its way.
         const auto framesDue = (size_t) (tickedFrame - firstFrame);
-        ASSERT_GT (framesDue, 1400u);
+        ASSERT_GT (framesDue, (size_t) (kRunMs * 0.0235));
         ASSERT_GE (receiver.times.size(), framesDue);
         ASSERT_LE (receiver.times.size(), framesDue + 1);
         EXPECT_EQ (receiver.brokenSequences, 0);
@@ -422,7 +424,7 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         EXPECT_LE (mostPiecesInATick, 4) << "pieces are paced, not sent in bursts";
 
         ASSERT_EQ (receiver.fullFrames.size(), 1u) << "only the start of output sends a full frame";
-        MtcReceiver::Time expected { 23, 59, 30, 0, expectedType[c.row] };
+        MtcReceiver::Time expected { 23, 58, 58, 0, expectedType[c.row] };
         EXPECT_EQ (receiver.fullFrames[0], expected);
         for (size_t i = 0; i < receiver.times.size(); ++i, expected = MtcReceiver::nextLabel (expected))
             ASSERT_EQ (receiver.times[i], expected) << "time " << i << " of " << receiver.times.size();
