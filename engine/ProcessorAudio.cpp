@@ -87,7 +87,7 @@ namespace
     // The Free Run clock at the block start: placed by a changed jam time, or
     // else by a pending reset or jump; requests are dropped while jammed.
     void advanceFreeRunClock (Processor& p, const JamTime& jam, int source, bool runningOn, int64_t startFrames,
-                              double samplesPerFrame, const Ltc::FrameRateInfo& rate) noexcept
+                              double samplesPerFrame, double speed, const Ltc::FrameRateInfo& rate) noexcept
     {
         if (! jam.valid)
         {
@@ -118,7 +118,7 @@ namespace
 
         p.freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
         if (p.decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
-            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset;
+            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset * speed;
     }
 
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
@@ -136,15 +136,16 @@ namespace
         }
     }
 
-    // Sets the bit state for a block starting at `position` samples from the start time.
+    // Sets the bit state for a block starting at `position` (in samples of the
+    // table rate) from the start time; bitPhase is in samples sent at `speed`.
     void startBlockAt (Processor& p, double position, int64_t startFrames, double samplesPerFrame,
-                       double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+                       double samplesPerBit, double speed, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double r = position - (double) p.frameOffset * samplesPerFrame;
         // Rounding can put the very end of a frame at bit 80.
         const double bit = juce::jlimit (0.0, (double) (Ltc::kLtcFrameBits - 1), std::trunc (r / samplesPerBit));
         p.bitIndex = (int) bit;
-        p.bitPhase = r - p.bitIndex * samplesPerBit;
+        p.bitPhase = (r - p.bitIndex * samplesPerBit) / speed;
 
         Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
 
@@ -297,6 +298,13 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const double samplesPerFrame = sr / rate.fps;
     const double samplesPerBit = samplesPerFrame / Ltc::kLtcFrameBits;
 
+    // Jammed to a locked LTC source, a generated frame lasts as long as the
+    // incoming one (the decoder's measured speed), so a source running off
+    // speed is regenerated in whole frames, each starting on its incoming edge.
+    // The clock still counts in samples of the table rate. A fixed decoding
+    // rate measures no speed.
+    const double speed = (jam.valid && source == jamFromLtc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+
     double position = 0.0;
     if (followDaw)
     {
@@ -307,7 +315,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
     else
     {
-        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, rate);
+        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, speed, rate);
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
         position = freeRunPosition;
@@ -329,9 +337,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     generating.store (true);
     const float gain = std::pow (10.0f, levelDb / 20.0f);
 
-    startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, rate);
-    writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit, rate);
+    startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, speed, rate);
+    writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit / speed, rate);
 
     if (! followDaw)
-        freeRunPosition += numSamples;
+        freeRunPosition += numSamples * speed;
 }
