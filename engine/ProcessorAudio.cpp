@@ -19,6 +19,11 @@ namespace
     // a 64-bit frame count safely; such a position counts as 0.
     constexpr double kMaxFrameOffset = 1.0e15;
 
+    // A measured speed this close to the table rate is the table rate: LTC at
+    // table speed keeps its bit edges on the same samples as in Free Run
+    // (the difference would move a frame edge by a thousandth of a sample).
+    constexpr double kTableSpeedTolerance = 1.0e-6;
+
     enum JamSourceChoice { jamFromLtc = 0, jamFromMtc = 1, jamFromOsc = 2 };
 
     struct JamTime
@@ -303,7 +308,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // speed is regenerated in whole frames, each starting on its incoming edge.
     // The clock still counts in samples of the table rate. A fixed decoding
     // rate measures no speed.
-    const double speed = (jam.valid && source == jamFromLtc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    double speed = (jam.valid && source == jamFromLtc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
+        speed = 1.0;
 
     double position = 0.0;
     if (followDaw)
