@@ -161,38 +161,66 @@ namespace
                 p.levelHigh = ! p.levelHigh;
     }
 
+    void fill (float* dest, float value, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            dest[k] = value;
+    }
+
     // Writes the biphase-mark square wave into dest (which may be null when no
-    // output channel is selected) and advances the bit state.
+    // output channel is selected) and advances the bit state. The state lives
+    // in locals, and each bit is written as runs of equal samples: the samples
+    // of a bit are those whose phase (phase, phase + 1, ...) is below
+    // samplesPerBit, and in a 1 bit those from samplesPerBit / 2 on are inverted.
     void renderLtc (Processor& p, float* dest, int numSamples, float gain, int64_t startFrames,
                     double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double halfBit = samplesPerBit * 0.5;
+        double phase = p.bitPhase;
+        int bitIndex = p.bitIndex;
+        bool high = p.levelHigh;
 
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = 0; j < numSamples;)
         {
-            const int b = p.ltcBits[(size_t) p.bitIndex];
-            const bool high = (b == 1 && p.bitPhase >= halfBit) ? ! p.levelHigh : p.levelHigh;
+            const int b = p.ltcBits[(size_t) bitIndex];
+            // At least one sample: a block may start on the very end of a bit.
+            const int inBit = juce::jmax (1, (int) std::ceil (samplesPerBit - phase));
+            const int here = juce::jmin (inBit, numSamples - j);
+            const int firstHalf = b == 1 ? juce::jlimit (0, here, (int) std::ceil (halfBit - phase)) : here;
 
             if (dest != nullptr)
-                dest[j] = high ? gain : -gain;
-
-            p.bitPhase += 1.0;
-            if (p.bitPhase >= samplesPerBit)
             {
-                p.bitPhase -= samplesPerBit;
-                if (b == 0)
-                    p.levelHigh = ! p.levelHigh; // every bit boundary carries a transition
-                if (++p.bitIndex >= Ltc::kLtcFrameBits)
-                {
-                    p.bitIndex = 0;
-                    ++p.frameOffset;
-                    Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
-                    p.currentFrame.store (startFrames + p.frameOffset);
-                }
+                const float level = high ? gain : -gain;
+                fill (dest + j, level, firstHalf);
+                fill (dest + j + firstHalf, -level, here - firstHalf);
+            }
+            j += here;
+
+            if (here < inBit)
+            {
+                phase += here; // the block ends inside this bit
+                break;
+            }
+
+            phase = (phase + inBit) - samplesPerBit;
+            if (b == 0)
+                high = ! high; // every bit boundary carries a transition
+            if (++bitIndex >= Ltc::kLtcFrameBits)
+            {
+                bitIndex = 0;
+                ++p.frameOffset;
+                Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+                p.currentFrame.store (startFrames + p.frameOffset);
             }
         }
+
+        p.bitPhase = phase;
+        p.bitIndex = bitIndex;
+        p.levelHigh = high;
     }
 
+    // Every selected channel carries the same signal, every other output is
+    // silent; each channel is written once.
     void writeToMaskedOutputs (Processor& p, juce::AudioBuffer<float>& buffer, int outputs, int numSamples,
                                float gain, int64_t startFrames, double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
@@ -206,10 +234,15 @@ namespace
         float* dest = first < outputs ? buffer.getWritePointer (first) : nullptr;
         renderLtc (p, dest, numSamples, gain, startFrames, samplesPerBit, rate);
 
-        // Every selected channel carries the same signal.
-        for (int c = first + 1; c < outputs; ++c)
-            if (selected (c))
+        for (int c = 0; c < outputs; ++c)
+        {
+            if (c == first)
+                continue;
+            if (dest != nullptr && selected (c))
                 buffer.copyFrom (c, 0, dest, numSamples);
+            else
+                buffer.clear (c, 0, numSamples);
+        }
     }
 }
 
@@ -254,9 +287,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         publishDecoder (*this, decodeAutoDetect);
     }
 
-    for (int c = 0; c < outputs; ++c)
-        buffer.clear (c, 0, numSamples);
-
+    // The outputs are cleared or written once, further down.
     const bool runningOn = Ltc::paramIsOn (raw.running->load());
     const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != 0;
     const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
@@ -337,6 +368,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     if (followDaw ? ! hostPlaying : ! runningOn)
     {
+        for (int c = 0; c < outputs; ++c)
+            buffer.clear (c, 0, numSamples);
         generating.store (false);
         return;
     }
