@@ -44,14 +44,15 @@ namespace
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     }
 
-    // Our processor generating on `outputs` channels while decoding locked LTC.
+    // Our processor generating on `outputs` channels while decoding locked LTC
+    // (or, without an input, only generating).
     struct ProcessBlockSecond
     {
-        explicit ProcessBlockSecond (int outputs)
+        explicit ProcessBlockSecond (int outputs, bool decoding = true)
             : input (oneSecondOfLtc()), buffer (outputs, kBlock)
         {
             juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.inputBuses.add (decoding ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::disabled());
             layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputs));
             p.setBusesLayout (layout);
             p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
@@ -126,6 +127,16 @@ namespace
         state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
     BENCHMARK (BM_ProcessBlockPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+    // The generator's share: the same without an input to decode.
+    void BM_ProcessBlockGenerateOnlyPerSecond (benchmark::State& state)
+    {
+        ProcessBlockSecond second ((int) state.range (0), false);
+        for (auto _ : state)
+            second.run();
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_ProcessBlockGenerateOnlyPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
 
     void BM_LibltcEncodeAndDecodePerSecond (benchmark::State& state)
     {

@@ -155,16 +155,29 @@ namespace
         Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
 
         // Every frame starts low; each 0 bit flips the level at its end.
-        p.levelHigh = false;
+        int zeros = 0;
         for (int k = 0; k < p.bitIndex; ++k)
-            if (p.ltcBits[(size_t) k] == 0)
-                p.levelHigh = ! p.levelHigh;
+            zeros += p.ltcBits[(size_t) k] == 0 ? 1 : 0;
+        p.levelHigh = (zeros & 1) != 0;
     }
 
-    void fill (float* dest, float value, int count) noexcept
+    // Sets dest[from .. to) to value. Runs are written in order, so writing in
+    // groups of four may run up to three samples past `to` (the next run
+    // overwrites them), but never past `limit`, the end of the block.
+    void fillRun (float* dest, int from, int to, int limit, float value) noexcept
     {
-        for (int k = 0; k < count; ++k)
-            dest[k] = value;
+        int k = from;
+        if (to + 3 <= limit)
+            for (; k < to; k += 4)
+            {
+                dest[k] = value;
+                dest[k + 1] = value;
+                dest[k + 2] = value;
+                dest[k + 3] = value;
+            }
+        else
+            for (; k < to; ++k)
+                dest[k] = value;
     }
 
     // Writes the biphase-mark square wave into dest (which may be null when no
@@ -191,8 +204,8 @@ namespace
             if (dest != nullptr)
             {
                 const float level = high ? gain : -gain;
-                fill (dest + j, level, firstHalf);
-                fill (dest + j + firstHalf, -level, here - firstHalf);
+                fillRun (dest, j, j + firstHalf, numSamples, level);
+                fillRun (dest, j + firstHalf, j + here, numSamples, -level);
             }
             j += here;
 
