@@ -1,23 +1,35 @@
 #pragma once
 
-// A console reporter that remembers each benchmark's real time per iteration
-// and prints the ratios registered by the benchmark files.
+// Ratios of figures that belong together, measured so that load on the
+// machine cancels: each round runs the numerator's work and then the
+// denominator's, back to back, and the printed ratio is the median of the
+// rounds' ratios. A ratio is measured only when the console run included both
+// of its benchmarks (so --benchmark_filter selects ratios too).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BenchmarkRatios
 {
+
+// One unit of work (one second of audio), with whatever state it needs.
+using Work = std::function<void()>;
+using MakeWork = std::function<Work()>;
 
 struct Ratio
 {
     std::string label;
     std::string numerator;   // benchmark names as reported
     std::string denominator;
+    MakeWork makeNumerator;
+    MakeWork makeDenominator;
 };
 
 inline std::vector<Ratio>& registry()
@@ -29,11 +41,44 @@ inline std::vector<Ratio>& registry()
 // Registers a ratio at static-initialisation time.
 struct Register
 {
-    Register (std::string label, std::string numerator, std::string denominator)
+    Register (std::string label, std::string numerator, std::string denominator, MakeWork makeNumerator, MakeWork makeDenominator)
     {
-        registry().push_back ({ std::move (label), std::move (numerator), std::move (denominator) });
+        registry().push_back ({ std::move (label), std::move (numerator), std::move (denominator),
+                                std::move (makeNumerator), std::move (makeDenominator) });
     }
 };
+
+// Seconds per call of `work`, over `calls` calls.
+inline double secondsPerCall (const Work& work, int calls)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        work();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+inline double medianOfRoundRatios (const Ratio& r, int rounds)
+{
+    const auto a = r.makeNumerator();
+    const auto b = r.makeDenominator();
+
+    // Warm up, then size the rounds to about 20 ms of the slower work.
+    const double slower = std::max (secondsPerCall (a, 3), secondsPerCall (b, 3));
+    const int calls = std::max (1, (int) (0.02 / std::max (slower, 1.0e-9)));
+
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const double ta = secondsPerCall (a, calls);
+        const double tb = secondsPerCall (b, calls);
+        if (tb > 0.0)
+            ratios.push_back (ta / tb);
+    }
+    if (ratios.empty())
+        return 0.0;
+    std::sort (ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
 
 class Reporter : public benchmark::ConsoleReporter
 {
@@ -41,45 +86,20 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
-        // With repetitions the mean stands for the benchmark; otherwise its one run.
         for (const auto& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            const auto name = run.run_name.str();
-            if (mean || (run.run_type == Run::RT_Iteration && means.count (name) == 0))
-                nanoseconds[name] = run.GetAdjustedRealTime() * unitToNanoseconds (run.time_unit);
-            if (mean)
-                means.insert (name);
-        }
+            if (! run.error_occurred)
+                ran.insert (run.run_name.str());
     }
 
-    void printRatios() const
+    void printRatios (int rounds = 31) const
     {
         for (const auto& r : registry())
-        {
-            const auto a = nanoseconds.find (r.numerator);
-            const auto b = nanoseconds.find (r.denominator);
-            if (a != nanoseconds.end() && b != nanoseconds.end() && b->second > 0.0)
-                std::printf ("%-60s %8.3f\n", r.label.c_str(), a->second / b->second);
-        }
+            if (ran.count (r.numerator) != 0 && ran.count (r.denominator) != 0)
+                std::printf ("%-60s %8.3f\n", r.label.c_str(), medianOfRoundRatios (r, rounds));
     }
 
 private:
-    static double unitToNanoseconds (benchmark::TimeUnit unit)
-    {
-        switch (unit)
-        {
-            case benchmark::kSecond: return 1.0e9;
-            case benchmark::kMillisecond: return 1.0e6;
-            case benchmark::kMicrosecond: return 1.0e3;
-            default: return 1.0;
-        }
-    }
-
-    std::map<std::string, double> nanoseconds;
-    std::set<std::string> means;
+    std::set<std::string> ran;
 };
 
 } // namespace BenchmarkRatios

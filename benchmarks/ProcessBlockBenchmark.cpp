@@ -1,6 +1,8 @@
 // processBlock per second of 48 kHz audio (100 blocks of 480 samples):
 // generating LTC on 2 and on 64 output channels while decoding LTC from one
 // input channel; and libltc encoding and decoding the same second of LTC.
+// libltc's encoder runs without its edge filter: it then makes the same
+// square wave as ours (the filter alone costs several times its encoding).
 #include "benchmarks/BenchmarkRatios.h"
 #include "engine/PluginProcessor.h"
 
@@ -42,56 +44,52 @@ namespace
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     }
 
-    void BM_ProcessBlockPerSecond (benchmark::State& state)
+    // Our processor generating on `outputs` channels while decoding locked LTC
+    // (or, without an input, only generating).
+    struct ProcessBlockSecond
     {
-        const int outputs = (int) state.range (0);
-        const auto input = oneSecondOfLtc();
+        explicit ProcessBlockSecond (int outputs, bool decoding = true)
+            : input (oneSecondOfLtc()), buffer (outputs, kBlock)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (decoding ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::disabled());
+            layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputs));
+            p.setBusesLayout (layout);
+            p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
+            p.prepareToPlay (kSampleRate, kBlock);
+            p.ltcOutMask = ~uint64_t { 0 };
+            setParam (p, "running", 1.0f);
+            run(); // settle the decoder's lock
+        }
 
-        TessmarLTCGeneratorAudioProcessor p;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::mono());
-        layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputs));
-        p.setBusesLayout (layout);
-        p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
-        p.prepareToPlay (kSampleRate, kBlock);
-        p.ltcOutMask = ~uint64_t { 0 };
-        setParam (p, "running", 1.0f);
-
-        juce::AudioBuffer<float> buffer (outputs, kBlock);
-        juce::MidiBuffer midi;
-        auto second = [&]
+        void run()
         {
             for (int start = 0; start < kSecond; start += kBlock)
             {
                 buffer.copyFrom (0, 0, input.data() + start, kBlock); // the input channel shares channel 0
                 p.processBlock (buffer, midi);
             }
-        };
-
-        second(); // settle the decoder's lock
-        if (! p.ltcLocked.load())
-            state.SkipWithError ("the decoder did not lock");
-
-        for (auto _ : state)
-        {
-            second();
-            benchmark::DoNotOptimize (buffer.getReadPointer (outputs - 1));
+            benchmark::DoNotOptimize (buffer.getReadPointer (buffer.getNumChannels() - 1));
         }
-        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
-    }
-    BENCHMARK (BM_ProcessBlockPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
 
-    void BM_LibltcEncodeAndDecodePerSecond (benchmark::State& state)
+        TessmarLTCGeneratorAudioProcessor p;
+        std::vector<float> input;
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midi;
+    };
+
+    // libltc encoding a second of LTC (edge filter off) and decoding it again.
+    struct LibltcSecond
     {
-        std::unique_ptr<LTCEncoder, void (*) (LTCEncoder*)> encoder (
-            ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0), ltc_encoder_free);
-        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder (
-            ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free);
-        std::vector<float> audio ((size_t) kSecond + 2048);
-        LTCFrameExt frame;
-        int decoded = 0;
+        LibltcSecond()
+            : encoder (ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0), ltc_encoder_free),
+              decoder (ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free),
+              audio ((size_t) kSecond + 2048)
+        {
+            ltc_encoder_set_filter (encoder.get(), 0);
+        }
 
-        for (auto _ : state)
+        void run()
         {
             size_t written = 0;
             for (int f = 0; f < kFramesPerSecond; ++f)
@@ -110,16 +108,69 @@ namespace
                     ++decoded;
             }
         }
-        if (decoded < (int) state.iterations() * (kFramesPerSecond - 1))
+
+        std::unique_ptr<LTCEncoder, void (*) (LTCEncoder*)> encoder;
+        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder;
+        std::vector<float> audio;
+        LTCFrameExt frame;
+        long long decoded = 0;
+    };
+
+    void BM_ProcessBlockPerSecond (benchmark::State& state)
+    {
+        ProcessBlockSecond second ((int) state.range (0));
+        if (! second.p.ltcLocked.load())
+            state.SkipWithError ("the decoder did not lock");
+
+        for (auto _ : state)
+            second.run();
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_ProcessBlockPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+    // The generator's share: the same without an input to decode.
+    void BM_ProcessBlockGenerateOnlyPerSecond (benchmark::State& state)
+    {
+        ProcessBlockSecond second ((int) state.range (0), false);
+        for (auto _ : state)
+            second.run();
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_ProcessBlockGenerateOnlyPerSecond)->Arg (2)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+    void BM_LibltcEncodeAndDecodePerSecond (benchmark::State& state)
+    {
+        LibltcSecond second;
+        for (auto _ : state)
+            second.run();
+        if (second.decoded < (long long) state.iterations() * (kFramesPerSecond - 1))
             state.SkipWithError ("libltc did not decode its own LTC");
         state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
     BENCHMARK (BM_LibltcEncodeAndDecodePerSecond)->Unit (benchmark::kMicrosecond);
 
+    BenchmarkRatios::MakeWork ours (int outputs)
+    {
+        return [outputs]
+        {
+            auto second = std::make_shared<ProcessBlockSecond> (outputs);
+            return BenchmarkRatios::Work ([second] { second->run(); });
+        };
+    }
+
+    BenchmarkRatios::Work libltc()
+    {
+        auto second = std::make_shared<LibltcSecond>();
+        return [second] { second->run(); };
+    }
+
     const BenchmarkRatios::Register ratio2 ("processBlock, 2 outputs + decoding / libltc encode+decode",
-                                            "BM_ProcessBlockPerSecond/2", "BM_LibltcEncodeAndDecodePerSecond");
+                                            "BM_ProcessBlockPerSecond/2", "BM_LibltcEncodeAndDecodePerSecond",
+                                            ours (2), libltc);
     const BenchmarkRatios::Register ratio64 ("processBlock, 64 outputs + decoding / libltc encode+decode",
-                                             "BM_ProcessBlockPerSecond/64", "BM_LibltcEncodeAndDecodePerSecond");
+                                             "BM_ProcessBlockPerSecond/64", "BM_LibltcEncodeAndDecodePerSecond",
+                                             ours (64), libltc);
     const BenchmarkRatios::Register ratioWidth ("processBlock, 64 outputs / 2 outputs",
-                                                "BM_ProcessBlockPerSecond/64", "BM_ProcessBlockPerSecond/2");
+                                                "BM_ProcessBlockPerSecond/64", "BM_ProcessBlockPerSecond/2",
+                                                ours (64), ours (2));
 }

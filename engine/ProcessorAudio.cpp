@@ -19,6 +19,11 @@ namespace
     // a 64-bit frame count safely; such a position counts as 0.
     constexpr double kMaxFrameOffset = 1.0e15;
 
+    // A measured speed this close to the table rate is the table rate: LTC at
+    // table speed keeps its bit edges on the same samples as in Free Run
+    // (the difference would move a frame edge by a thousandth of a sample).
+    constexpr double kTableSpeedTolerance = 1.0e-6;
+
     enum JamSourceChoice { jamFromLtc = 0, jamFromMtc = 1, jamFromOsc = 2 };
 
     struct JamTime
@@ -87,7 +92,7 @@ namespace
     // The Free Run clock at the block start: placed by a changed jam time, or
     // else by a pending reset or jump; requests are dropped while jammed.
     void advanceFreeRunClock (Processor& p, const JamTime& jam, int source, bool runningOn, int64_t startFrames,
-                              double samplesPerFrame, const Ltc::FrameRateInfo& rate) noexcept
+                              double samplesPerFrame, double speed, const Ltc::FrameRateInfo& rate) noexcept
     {
         if (! jam.valid)
         {
@@ -118,7 +123,7 @@ namespace
 
         p.freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
         if (p.decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
-            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset;
+            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset * speed;
     }
 
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
@@ -136,57 +141,99 @@ namespace
         }
     }
 
-    // Sets the bit state for a block starting at `position` samples from the start time.
+    // Sets the bit state for a block starting at `position` (in samples of the
+    // table rate) from the start time; bitPhase is in samples sent at `speed`.
     void startBlockAt (Processor& p, double position, int64_t startFrames, double samplesPerFrame,
-                       double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+                       double samplesPerBit, double speed, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double r = position - (double) p.frameOffset * samplesPerFrame;
         // Rounding can put the very end of a frame at bit 80.
         const double bit = juce::jlimit (0.0, (double) (Ltc::kLtcFrameBits - 1), std::trunc (r / samplesPerBit));
         p.bitIndex = (int) bit;
-        p.bitPhase = r - p.bitIndex * samplesPerBit;
+        p.bitPhase = (r - p.bitIndex * samplesPerBit) / speed;
 
         Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
 
         // Every frame starts low; each 0 bit flips the level at its end.
-        p.levelHigh = false;
+        int zeros = 0;
         for (int k = 0; k < p.bitIndex; ++k)
-            if (p.ltcBits[(size_t) k] == 0)
-                p.levelHigh = ! p.levelHigh;
+            zeros += p.ltcBits[(size_t) k] == 0 ? 1 : 0;
+        p.levelHigh = (zeros & 1) != 0;
+    }
+
+    // Sets dest[from .. to) to value. Runs are written in order, so writing in
+    // groups of four may run up to three samples past `to` (the next run
+    // overwrites them), but never past `limit`, the end of the block.
+    void fillRun (float* dest, int from, int to, int limit, float value) noexcept
+    {
+        int k = from;
+        if (to + 3 <= limit)
+            for (; k < to; k += 4)
+            {
+                dest[k] = value;
+                dest[k + 1] = value;
+                dest[k + 2] = value;
+                dest[k + 3] = value;
+            }
+        else
+            for (; k < to; ++k)
+                dest[k] = value;
     }
 
     // Writes the biphase-mark square wave into dest (which may be null when no
-    // output channel is selected) and advances the bit state.
+    // output channel is selected) and advances the bit state. The state lives
+    // in locals, and each bit is written as runs of equal samples: the samples
+    // of a bit are those whose phase (phase, phase + 1, ...) is below
+    // samplesPerBit, and in a 1 bit those from samplesPerBit / 2 on are inverted.
     void renderLtc (Processor& p, float* dest, int numSamples, float gain, int64_t startFrames,
                     double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double halfBit = samplesPerBit * 0.5;
+        double phase = p.bitPhase;
+        int bitIndex = p.bitIndex;
+        bool high = p.levelHigh;
 
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = 0; j < numSamples;)
         {
-            const int b = p.ltcBits[(size_t) p.bitIndex];
-            const bool high = (b == 1 && p.bitPhase >= halfBit) ? ! p.levelHigh : p.levelHigh;
+            const int b = p.ltcBits[(size_t) bitIndex];
+            // At least one sample: a block may start on the very end of a bit.
+            const int inBit = juce::jmax (1, (int) std::ceil (samplesPerBit - phase));
+            const int here = juce::jmin (inBit, numSamples - j);
+            const int firstHalf = b == 1 ? juce::jlimit (0, here, (int) std::ceil (halfBit - phase)) : here;
 
             if (dest != nullptr)
-                dest[j] = high ? gain : -gain;
-
-            p.bitPhase += 1.0;
-            if (p.bitPhase >= samplesPerBit)
             {
-                p.bitPhase -= samplesPerBit;
-                if (b == 0)
-                    p.levelHigh = ! p.levelHigh; // every bit boundary carries a transition
-                if (++p.bitIndex >= Ltc::kLtcFrameBits)
-                {
-                    p.bitIndex = 0;
-                    ++p.frameOffset;
-                    Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
-                    p.currentFrame.store (startFrames + p.frameOffset);
-                }
+                const float level = high ? gain : -gain;
+                fillRun (dest, j, j + firstHalf, numSamples, level);
+                fillRun (dest, j + firstHalf, j + here, numSamples, -level);
+            }
+            j += here;
+
+            if (here < inBit)
+            {
+                phase += here; // the block ends inside this bit
+                break;
+            }
+
+            phase = (phase + inBit) - samplesPerBit;
+            if (b == 0)
+                high = ! high; // every bit boundary carries a transition
+            if (++bitIndex >= Ltc::kLtcFrameBits)
+            {
+                bitIndex = 0;
+                ++p.frameOffset;
+                Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+                p.currentFrame.store (startFrames + p.frameOffset);
             }
         }
+
+        p.bitPhase = phase;
+        p.bitIndex = bitIndex;
+        p.levelHigh = high;
     }
 
+    // Every selected channel carries the same signal, every other output is
+    // silent; each channel is written once.
     void writeToMaskedOutputs (Processor& p, juce::AudioBuffer<float>& buffer, int outputs, int numSamples,
                                float gain, int64_t startFrames, double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
@@ -200,10 +247,15 @@ namespace
         float* dest = first < outputs ? buffer.getWritePointer (first) : nullptr;
         renderLtc (p, dest, numSamples, gain, startFrames, samplesPerBit, rate);
 
-        // Every selected channel carries the same signal.
-        for (int c = first + 1; c < outputs; ++c)
-            if (selected (c))
+        for (int c = 0; c < outputs; ++c)
+        {
+            if (c == first)
+                continue;
+            if (dest != nullptr && selected (c))
                 buffer.copyFrom (c, 0, dest, numSamples);
+            else
+                buffer.clear (c, 0, numSamples);
+        }
     }
 }
 
@@ -250,9 +302,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         publishDecoder (*this, decodeAutoDetect);
     }
 
-    for (int c = 0; c < outputs; ++c)
-        buffer.clear (c, 0, numSamples);
-
+    // The outputs are cleared or written once, further down.
     const bool runningOn = Ltc::paramIsOn (raw.running->load());
     const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != 0;
     const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
@@ -299,6 +349,15 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const double samplesPerFrame = sr / rate.fps;
     const double samplesPerBit = samplesPerFrame / Ltc::kLtcFrameBits;
 
+    // Jammed to a locked LTC source, a generated frame lasts as long as the
+    // incoming one (the decoder's measured speed), so a source running off
+    // speed is regenerated in whole frames, each starting on its incoming edge.
+    // The clock still counts in samples of the table rate. A fixed decoding
+    // rate measures no speed.
+    double speed = (jam.valid && source == jamFromLtc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
+        speed = 1.0;
+
     double position = 0.0;
     if (followDaw)
     {
@@ -309,7 +368,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
     else
     {
-        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, rate);
+        advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, speed, rate);
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
         position = freeRunPosition;
@@ -324,6 +383,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     if (followDaw ? ! hostPlaying : ! runningOn)
     {
+        for (int c = 0; c < outputs; ++c)
+            buffer.clear (c, 0, numSamples);
         generating.store (false);
         return;
     }
@@ -331,9 +392,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     generating.store (true);
     const float gain = std::pow (10.0f, levelDb / 20.0f);
 
-    startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, rate);
-    writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit, rate);
+    startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, speed, rate);
+    writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit / speed, rate);
 
     if (! followDaw)
-        freeRunPosition += numSamples;
+        freeRunPosition += numSamples * speed;
 }

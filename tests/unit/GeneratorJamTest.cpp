@@ -275,3 +275,54 @@ TEST (GeneratorJam, LostLtcSyncWordKeepsTheJamRate)
     EXPECT_TRUE (p.ltcSpeedStable.load());
     EXPECT_EQ (p.ltcDetectedRateIndex.load(), 5);
 }
+
+// Jammed to LTC that runs off speed (tape, varispeed), every generated frame
+// lasts as long as the incoming one: none is cut or repeated, each ends where
+// the incoming frame ends (half a bit early, where its sync word is read) and
+// carries that frame's time. (25 fps at x 0.95 is 23.75 fps, which auto-detect
+// takes for 23.976, so that case runs at 30 fps.)
+TEST (GeneratorJam, LtcOffSpeedIsRegeneratedInWholeFrames)
+{
+    struct Case { int row; double speed; };
+    for (const auto& c : { Case { 2, 0.99 }, Case { 2, 1.0 }, Case { 2, 1.01 }, Case { 2, 1.05 },
+                           Case { 5, 0.95 }, Case { 5, 0.99 }, Case { 5, 1.0 }, Case { 5, 1.01 } })
+        for (const int blockSize : { 64, 512 })
+        {
+            const auto& rate = Ltc::frameRateRow (c.row);
+            LtcTestSignal::Options input;
+            input.rateRow = c.row;
+            input.speed = c.speed;
+            input.firstFrame = 3 * 3600 * rate.nominalFps; // 03:00:00:00
+            input.frameCount = 300;
+            const auto signal = LtcTestSignal::render (input);
+            const double frameIn = 48000.0 / (rate.fps * c.speed);
+
+            Processor p;
+            prepare (p, 48000.0, blockSize);
+            setParam (p, "running", 1.0f);
+            setParam (p, "jamSync", 1.0f);
+            const auto out = render (p, (int) signal.size(), blockSize, &signal).outputs[0];
+
+            const auto what = std::to_string (rate.fps) + " fps x " + std::to_string (c.speed)
+                            + ", blocks of " + std::to_string (blockSize);
+            int64_t previous = -1, checked = 0;
+            for (const auto& f : Libltc::decode (out, 48000.0, rate.fps))
+            {
+                if ((double) f.offStart < 48000.0) // lock and settling
+                    continue;
+                const auto label = Ltc::timecodeToFrames (f.time.hours, f.time.minutes, f.time.seconds, f.time.frames, rate);
+                if (previous >= 0)
+                    EXPECT_EQ (label, previous + 1) << what;
+                previous = label;
+                ++checked;
+
+                const double end = (double) f.offEnd + 1.0 + frameIn / 160.0;
+                const auto index = std::llround (end / frameIn) - 1;
+                EXPECT_NEAR (end, (double) (index + 1) * frameIn, 6.0) << what;
+                EXPECT_EQ (label, input.firstFrame + index) << what;
+            }
+            // Every frame from the first second to the last one sent.
+            EXPECT_EQ (previous, input.firstFrame + input.frameCount - 1) << what;
+            EXPECT_GE (checked, (int64_t) (input.frameCount - std::ceil (48000.0 / frameIn) - 1)) << what;
+        }
+}
