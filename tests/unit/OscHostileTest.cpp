@@ -111,6 +111,8 @@ TEST_F (OscHostile, WrongTypeTagsAreDroppedOrTakeTheDefaults)
         auto* rate = processor->parameters.getParameter (P::frameRate);
         rate->setValueNotifyingHost (rate->convertTo0to1 (row));
     };
+    // The text-locate format, so that string arguments reach the handler.
+    useFormat (4);
     setRateRow (0);
     const auto before = snapshot (*processor);
 
@@ -138,6 +140,28 @@ TEST_F (OscHostile, WrongTypeTagsAreDroppedOrTakeTheDefaults)
         Bytes ("hello world!"),                                             // not OSC
         Bytes (4, '\0'),
         Bytes (1000, '\xff'),
+        // Address bytes outside printable ASCII: the framework's address
+        // parser copied a negative size on these (heap corruption), or read
+        // an overlong "/" as a separator (/h/run).
+        message ("/\xAF"),
+        message ("/h\xAF"),
+        message ("/cue/\xAF"),
+        message ("/h\xC0\xAFrun"),
+        message ("/h/run\x7F"),
+        message ("/h/ run"),
+        message ("/h/\x01run"),
+        message ("/h/r\xC3\xBCn"),                                           // valid UTF-8, still not ASCII
+        // String arguments that are not UTF-8: F0 A0 read as a blank and
+        // trimming walked past the terminator.
+        message ("/h/mitti/time", { s ("\xF0\xA0") }),
+        message ("/h/mitti/time", { s ("1:2:3\xF0\xA0") }),
+        message ("/h/mitti/locate", { s ("\xE2\x80") }),                     // cut short
+        message ("/h/mitti/time", { s ("\x80" "1:2:3") }),                    // lone continuation byte
+        message ("/h/mitti/time", { s ("\xC0\xB1:2:3") }),                   // overlong "1"
+        message ("/h/mitti/time", { s ("\xED\xA0\x80") }),                   // surrogate half
+        message ("/h/mitti/time", { s ("\xF4\x90\x80\x80") }),               // beyond U+10FFFF
+        message ("/h/mitti/time", { s ("\xFF" "1:2:3") }),
+        message ("/h/frameRate", { i (5), s ("\xF0\xA0") }),                  // on any address
     };
     for (const auto& d : dropped)
         send (d);
@@ -252,4 +276,22 @@ TEST_F (OscHostile, FloodOfDatagrams)
     const auto rate = processor->readParam (P::frameRate);
     EXPECT_TRUE (rate >= 0.0f && rate <= 5.0f && rate == std::floor (rate));
     EXPECT_FALSE (Ltc::paramIsOn (processor->readParam (P::running)));
+}
+
+// The boundaries of strict UTF-8, on both sides.
+TEST (OscStringScreen, AcceptsOnlyStrictUtf8)
+{
+    const std::string valid[] = {
+        "", "1:2:3:4", "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "01:02:03:04 \xE5\xB8\xA7",
+    };
+    const std::string invalid[] = {
+        "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC2\x7F", "\xE0\x9F\xBF", "\xE1\x80", "\xED\xA0\x80",
+        "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF0\xA0", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF",
+        "1:2:3\xE2\x80", "\xE2\x80" "1",
+    };
+    for (const auto& text : valid)
+        EXPECT_TRUE (Ltc::isValidUtf8 (text.data(), text.size())) << juce::String::toHexString (text.data(), (int) text.size());
+    for (const auto& text : invalid)
+        EXPECT_FALSE (Ltc::isValidUtf8 (text.data(), text.size())) << juce::String::toHexString (text.data(), (int) text.size());
 }
