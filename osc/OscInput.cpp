@@ -3,9 +3,11 @@
 #include "osc/OscManager.h"
 
 #include "engine/PluginProcessor.h"
+#include "osc/OscPacketScreen.h"
 #include "osc/OscTimecodeFormats.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Ltc
@@ -293,6 +295,14 @@ void OscManager::handleFieldTimecode (const juce::String& field, const juce::OSC
 void OscManager::handleLocateText (const juce::OSCMessage& message)
 {
     if (message.isEmpty() || ! message[0].isString())
+        return;
+
+    // The receiver's screen lets only valid UTF-8 through; a message from
+    // anywhere else is checked too, since trimming invalid UTF-8 reads past
+    // its end. Treated as a missing argument.
+    const auto* raw = message[0].getString().toRawUTF8();
+
+    if (! isValidUtf8 (raw, std::strlen (raw)))
         return;
 
     const auto text = message[0].getString().trim().replaceCharacters (".;", "::");

@@ -26,13 +26,15 @@ namespace
             return true;
         }
 
-        // A string of at least one byte ends in a NUL, zero-padded to four bytes.
-        bool skipString() noexcept
+        // A string of at least one byte ends in a NUL, zero-padded to four
+        // bytes. Its text (without the NUL) must pass isAcceptableText.
+        template <typename TextCheck>
+        bool skipString (TextCheck isAcceptableText) noexcept
         {
             size_t nul = pos;
             while (nul < end && data[nul] != 0)
                 ++nul;
-            if (nul == end)
+            if (nul == end || ! isAcceptableText (data + pos, nul - pos))
                 return false;
             return skipPadded (nul + 1 - pos);
         }
@@ -50,13 +52,33 @@ namespace
         }
     };
 
+    // The framework's address parser accepts nothing else, but it reads the
+    // text as UTF-8 first: other bytes made it copy a negative size, or read
+    // an overlong "/" as a separator.
+    bool isPrintableAscii (const unsigned char* text, size_t length) noexcept
+    {
+        for (size_t n = 0; n < length; ++n)
+            if (text[n] < 0x21 || text[n] > 0x7E)
+                return false;
+        return true;
+    }
+
+    // The framework's string class walks invalid UTF-8 past its terminator.
+    bool isUtf8Text (const unsigned char* text, size_t length) noexcept
+    {
+        return isValidUtf8 (reinterpret_cast<const char*> (text), length);
+    }
+
+    // The type tags are checked one by one below.
+    bool anyText (const unsigned char*, size_t) noexcept { return true; }
+
     bool isWellFormedMessage (Span span) noexcept
     {
-        if (! span.skipString())
+        if (! span.skipString (isPrintableAscii))
             return false;
 
         const size_t tagsStart = span.pos;
-        if (span.remaining() == 0 || span.data[tagsStart] != ',' || ! span.skipString())
+        if (span.remaining() == 0 || span.data[tagsStart] != ',' || ! span.skipString (anyText))
             return false;
 
         for (size_t t = tagsStart + 1; span.data[t] != 0; ++t)
@@ -69,7 +91,7 @@ namespace
                         return false;
                     break;
                 case 's':
-                    if (! span.skipString())
+                    if (! span.skipString (isUtf8Text))
                         return false;
                     break;
                 case 'b':
@@ -119,6 +141,49 @@ namespace
             return isWellFormedBundle (span, nesting);
         return false;
     }
+}
+
+bool isValidUtf8 (const char* text, size_t length) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t n = 0;
+
+    while (n < length)
+    {
+        const unsigned char lead = bytes[n];
+
+        if (lead < 0x80)
+        {
+            ++n;
+            continue;
+        }
+
+        // The sequence length, and the range its second byte must lie in:
+        // narrower than 80..BF where that rules out overlong forms,
+        // surrogate halves (ED A0..BF) and code points beyond U+10FFFF.
+        size_t count = 0;
+        unsigned char low = 0x80, high = 0xBF;
+
+        if (lead >= 0xC2 && lead <= 0xDF)      count = 2;
+        else if (lead == 0xE0)                 { count = 3; low = 0xA0; }
+        else if (lead == 0xED)                 { count = 3; high = 0x9F; }
+        else if (lead >= 0xE1 && lead <= 0xEF) count = 3;
+        else if (lead == 0xF0)                 { count = 4; low = 0x90; }
+        else if (lead == 0xF4)                 { count = 4; high = 0x8F; }
+        else if (lead >= 0xF1 && lead <= 0xF3) count = 4;
+        else                                   return false;
+
+        if (count > length - n || bytes[n + 1] < low || bytes[n + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < count; ++k)
+            if ((bytes[n + k] & 0xC0) != 0x80)
+                return false;
+
+        n += count;
+    }
+
+    return true;
 }
 
 bool isWellFormedOscPacket (const void* data, size_t size) noexcept

@@ -4,6 +4,7 @@
 
 #include "update/BoundedJson.h"
 #include "update/DownloadPage.h"
+#include "update/RegularFileRead.h"
 #include "update/UpdateCheckerTesting.h"
 #include "update/UpdatePlatform.h"
 #include "update/UpdateRequest.h"
@@ -70,18 +71,17 @@ namespace
                    .getChildFile ("update-check.json");
     }
 
+    // Runs on the message thread when an editor opens, so it must not wait
+    // on whatever stands at the path: only a regular file is read, and ours
+    // is a few dozen bytes, so anything far larger is not read whole.
     juce::var readState()
     {
-        const auto file = stateFile();
+        const auto content = readSmallRegularFile (stateFile(), (size_t) kMaxJsonBytes);
 
-        if (! file.existsAsFile())
+        if (! content.has_value())
             return {};
 
-        // Ours is a few dozen bytes; anything far larger is not read whole.
-        if (file.getSize() > kMaxJsonBytes)
-            return {};
-
-        auto parsed = parseBoundedJson (file.loadFileAsString());
+        auto parsed = parseBoundedJson (juce::String::createStringFromData (content->getData(), (int) content->getSize()));
         return isJsonObject (parsed) ? parsed : juce::var();
     }
 

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <random>
+#include <vector>
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 using namespace OscPeer;
@@ -111,6 +115,8 @@ TEST_F (OscHostile, WrongTypeTagsAreDroppedOrTakeTheDefaults)
         auto* rate = processor->parameters.getParameter (P::frameRate);
         rate->setValueNotifyingHost (rate->convertTo0to1 (row));
     };
+    // The text-locate format, so that string arguments reach the handler.
+    useFormat (4);
     setRateRow (0);
     const auto before = snapshot (*processor);
 
@@ -138,6 +144,28 @@ TEST_F (OscHostile, WrongTypeTagsAreDroppedOrTakeTheDefaults)
         Bytes ("hello world!"),                                             // not OSC
         Bytes (4, '\0'),
         Bytes (1000, '\xff'),
+        // Address bytes outside printable ASCII: the framework's address
+        // parser copied a negative size on these (heap corruption), or read
+        // an overlong "/" as a separator (/h/run).
+        message ("/\xAF"),
+        message ("/h\xAF"),
+        message ("/cue/\xAF"),
+        message ("/h\xC0\xAFrun"),
+        message ("/h/run\x7F"),
+        message ("/h/ run"),
+        message ("/h/\x01run"),
+        message ("/h/r\xC3\xBCn"),                                           // valid UTF-8, still not ASCII
+        // String arguments that are not UTF-8: F0 A0 read as a blank and
+        // trimming walked past the terminator.
+        message ("/h/mitti/time", { s ("\xF0\xA0") }),
+        message ("/h/mitti/time", { s ("1:2:3\xF0\xA0") }),
+        message ("/h/mitti/locate", { s ("\xE2\x80") }),                     // cut short
+        message ("/h/mitti/time", { s ("\x80" "1:2:3") }),                    // lone continuation byte
+        message ("/h/mitti/time", { s ("\xC0\xB1:2:3") }),                   // overlong "1"
+        message ("/h/mitti/time", { s ("\xED\xA0\x80") }),                   // surrogate half
+        message ("/h/mitti/time", { s ("\xF4\x90\x80\x80") }),               // beyond U+10FFFF
+        message ("/h/mitti/time", { s ("\xFF" "1:2:3") }),
+        message ("/h/frameRate", { i (5), s ("\xF0\xA0") }),                  // on any address
     };
     for (const auto& d : dropped)
         send (d);
@@ -252,4 +280,224 @@ TEST_F (OscHostile, FloodOfDatagrams)
     const auto rate = processor->readParam (P::frameRate);
     EXPECT_TRUE (rate >= 0.0f && rate <= 5.0f && rate == std::floor (rate));
     EXPECT_FALSE (Ltc::paramIsOn (processor->readParam (P::running)));
+}
+
+// The boundaries of strict UTF-8, on both sides.
+TEST (OscStringScreen, AcceptsOnlyStrictUtf8)
+{
+    const std::string valid[] = {
+        "", "1:2:3:4", "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "01:02:03:04 \xE5\xB8\xA7",
+    };
+    const std::string invalid[] = {
+        "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC2\x7F", "\xE0\x9F\xBF", "\xE1\x80", "\xED\xA0\x80",
+        "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF0\xA0", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF",
+        "1:2:3\xE2\x80", "\xE2\x80" "1",
+    };
+    for (const auto& text : valid)
+        EXPECT_TRUE (Ltc::isValidUtf8 (text.data(), text.size())) << juce::String::toHexString (text.data(), (int) text.size());
+    for (const auto& text : invalid)
+        EXPECT_FALSE (Ltc::isValidUtf8 (text.data(), text.size())) << juce::String::toHexString (text.data(), (int) text.size());
+}
+
+//==============================================================================
+// A short fuzz with a fixed seed, from valid messages of every kind the bridge
+// reads: half of the datagrams have bytes changed anywhere, half keep a valid
+// encoding around an address or string text changed at the byte level (where
+// the framework's text handling broke). They go first to the screen alone,
+// then through the whole receiving chain: screen, the framework's reader and
+// the handler. Under the sanitizers a read past a datagram or a text fails.
+namespace
+{
+    struct MessageShape
+    {
+        std::string address;
+        std::vector<Arg> args;
+
+        Bytes encode() const { return message (address, args); }
+    };
+
+    // One valid message for every path through the handler, in all three
+    // timecode styles, with every argument type the screen lets through.
+    std::vector<MessageShape> validShapes()
+    {
+        const auto blob = Arg { 'b', oscInt (3) + Bytes ("ab\xFF") + Bytes (1, '\0') };
+        const auto colour = Arg { 'r', oscInt (0x11223344) };
+        return {
+            { "/h/run", {} }, { "/h/run", { i (0) } }, { "/h/pause", {} }, { "/h/reset", {} },
+            { "/h/jump", { i (1), i (2), i (3), i (4) } }, { "/h/frameRate", { i (3) } }, { "/h/level", { f (-12.5f) } },
+            { "/h/language", { i (1) } }, { "/h/theme", { i (0) } }, { "/h/mtcOutput", { i (1) } },
+            { "/h/jamSync", { i (1) } }, { "/h/jamSyncSource", { i (2) } },
+            { "/h/smpte/timecode", { i (1), i (2), i (3), i (4) } }, { "/h/smpte/frameRate", { i (1) } },
+            { "/h/td/timecode/hour", { i (1) } }, { "/h/td/timecode/minute", { f (2.0f) } },
+            { "/h/td/timecode/second", { i (3) } }, { "/h/td/timecode/frame", { i (4) } },
+            { "/h/td/timecode/rate", { i (2) } },
+            { "/h/mitti/time", { s ("01:02:03:04") } }, { "/h/mitti/locate", { s (" 10.20.30.15 ") } },
+            { "/h/mitti/time", { s ("1:2:3") } }, { "/h/mitti/time", { s ("") } }, { "/h/mitti/locate", { s (" ") } },
+            { "/h/mitti/frameRate", { i (4) } },
+            { "/h/frameRate", { blob, colour, s ("x") } },
+        };
+    }
+
+    std::vector<Bytes> validDatagrams()
+    {
+        std::vector<Bytes> all;
+        for (const auto& shape : validShapes())
+            all.push_back (shape.encode());
+        all.push_back (bundle ({ all[12], all[19] }));
+        all.push_back (bundle ({ all[1], bundle ({ all[5], all[20] }) }));
+        return all;
+    }
+
+    // The datagrams that once reached the framework's reader or the handler
+    // unsafely.
+    std::vector<Bytes> onceHarmfulDatagrams()
+    {
+        return { message ("/\xAF"), message ("/h\xAF"), message ("/cue/\xAF"), message ("/h\xC0\xAFrun"),
+                 message ("/h/mitti/time", { s ("\xF0\xA0") }), bundle ({ message ("/h\xAF") }) };
+    }
+
+    class DatagramFuzzer
+    {
+    public:
+        size_t below (size_t n) { return n == 0 ? 0 : (size_t) (random() % n); }
+
+        Bytes next()
+        {
+            if (below (2) == 0)
+                return mutateBytes (seeds[below (seeds.size())]);
+
+            auto shape = shapes[below (shapes.size())];
+            std::vector<std::string*> texts { &shape.address };
+            std::vector<std::string> strings (shape.args.size());
+
+            for (size_t n = 0; n < shape.args.size(); ++n)
+                if (shape.args[n].type == 's')
+                    texts.push_back (&(strings[n] = shape.args[n].data.substr (0, shape.args[n].data.find ('\0'))));
+
+            mutateText (*texts[below (texts.size())]);
+
+            for (size_t n = 0; n < shape.args.size(); ++n)
+                if (shape.args[n].type == 's')
+                    shape.args[n] = s (strings[n]);
+            return shape.encode();
+        }
+
+    private:
+        std::mt19937 random { 13u };
+        const std::vector<MessageShape> shapes = validShapes();
+        const std::vector<Bytes> seeds = validDatagrams();
+
+        char someByte()
+        {
+            static const unsigned char bytes[] = { 0x01, ' ', '#', ',', '/', ':', '.', '0', '9', 'h', 'i', 'f', 's',
+                                                   'b', 'r', 'd', 0x7F, 0x80, 0xA0, 0xAF, 0xBF, 0xC0, 0xC3, 0xE2,
+                                                   0xED, 0xF0, 0xF4, 0xFF, 0x00 };
+            return (char) bytes[below (std::size (bytes))];
+        }
+
+        // Pieces of UTF-8 cut short, overlong, out of range or misplaced,
+        // often at the end of the text, where they once read past it.
+        void mutateText (std::string& text)
+        {
+            static const char* const pieces[] = { "\xF0\xA0", "\xE2\x80", "\xC0\xAF", "\xC0\xA0", "\xED\xA0\x80",
+                                                  "\xF4\x90\x80\x80", "\xC2\xA0", "\xE5\xB8\xA7", "\x80", "\xFF",
+                                                  "\xF0", " ", "/", ":", "\t" };
+
+            for (size_t edits = 1 + below (2); edits > 0; --edits)
+            {
+                const auto at = below (3) == 0 ? text.size() : below (text.size() + 1);
+                switch (below (3))
+                {
+                    case 0:  text.insert (at, pieces[below (std::size (pieces))]); break;
+                    case 1:  if (at < text.size()) text[at] = someByte(); break;
+                    default: text.erase (at, 1 + below (3)); break;
+                }
+            }
+            text.erase (std::find (text.begin(), text.end(), '\0'), text.end());
+        }
+
+        Bytes mutateBytes (Bytes d)
+        {
+            for (size_t edits = 1 + below (4); edits > 0; --edits)
+            {
+                switch (below (7))
+                {
+                    case 0: if (! d.empty()) d[below (d.size())] ^= (char) (1u << below (8)); break;
+                    case 1: if (! d.empty()) d[below (d.size())] = someByte(); break;
+                    case 2: d.insert (below (d.size() + 1), 1, someByte()); break;
+                    case 3: if (! d.empty()) d.erase (below (d.size()), 1 + below (4)); break;
+                    case 4: d.resize (below (d.size() + 1)); break;
+                    case 5:
+                        if (d.size() >= 4)
+                        {
+                            const int32_t words[] = { 0, 1, 3, 4, 8, 16, -1, -4, 0x7FFFFFFF, (int32_t) 0x80000000,
+                                                      1 << 16, (int32_t) d.size() };
+                            d.replace (below (d.size() / 4) * 4, 4, oscInt (words[below (std::size (words))]));
+                        }
+                        break;
+                    default:
+                        if (! d.empty())
+                        {
+                            const auto piece = d.substr (below (d.size()), 1 + below (8));
+                            d.insert (below (d.size() + 1), piece);
+                        }
+                        break;
+                }
+            }
+            return d;
+        }
+    };
+}
+
+TEST (OscFuzz, ScreenStaysWithinEveryMutatedDatagram)
+{
+    for (const auto& d : validDatagrams())
+        EXPECT_TRUE (Ltc::isWellFormedOscPacket (d.data(), d.size())) << d;
+    for (const auto& d : onceHarmfulDatagrams())
+        EXPECT_FALSE (Ltc::isWellFormedOscPacket (d.data(), d.size())) << d;
+
+    // Each in a buffer of its exact size, so that a read one byte beyond is caught.
+    DatagramFuzzer fuzzer;
+    for (int n = 0; n < 50000; ++n)
+    {
+        const auto d = fuzzer.next();
+        const std::vector<unsigned char> exact (d.begin(), d.end());
+        Ltc::isWellFormedOscPacket (exact.data(), exact.size());
+    }
+}
+
+TEST_F (OscHostile, FuzzedDatagramsThroughTheWholeChain)
+{
+    DatagramFuzzer fuzzer;
+
+    for (const int formatIndex : { 0, 1, 4 })
+    {
+        SCOPED_TRACE (formatIndex);
+        useFormat (formatIndex);
+
+        for (const auto& d : onceHarmfulDatagrams())
+            send (d);
+
+        for (int n = 1; n <= 1000; ++n)
+        {
+            send (fuzzer.next());
+
+            // Paced, so that the sockets' queues never drop what the fuzz sends.
+            if (n % 100 == 0)
+                ASSERT_TRUE (sentinelArrives());
+        }
+
+        // Whatever arrived, every value the bridge wrote stays within its limits.
+        const auto rate = processor->readParam (P::frameRate);
+        EXPECT_TRUE (rate >= 0.0f && rate <= 5.0f && rate == std::floor (rate)) << rate;
+        const auto level = processor->readParam (P::outputLevelDb);
+        EXPECT_TRUE (level >= -60.0f && level <= 0.0f) << level;
+        EXPECT_TRUE (processor->oscRateIndex.load() >= 0 && processor->oscRateIndex.load() <= 5);
+        const auto received = Ltc::unpackTimecode (processor->oscPacked.load());
+        EXPECT_TRUE (received.hours <= 23 && received.minutes <= 59 && received.seconds <= 59 && received.frames <= 29)
+            << Ltc::timecodeToString (received);
+        const auto target = processor->jumpTargetFrame.load();
+        EXPECT_TRUE (target >= 0 && target < 30 * 24 * 60 * 60) << target;
+    }
 }

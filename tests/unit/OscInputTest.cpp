@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using juce::OSCMessage;
@@ -73,6 +74,13 @@ namespace
     };
 
     juce::String text (int h, int m, int s, int f) { return Ltc::timecodeToString ({ h, m, s, f, false }); }
+
+    // The bytes as they are, valid UTF-8 or not, as a message from some other
+    // source than the screened receiver could carry them.
+    juce::String rawBytes (const char* bytes)
+    {
+        return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+    }
 
     struct CommandCase
     {
@@ -353,6 +361,9 @@ TEST_F (OscInput, LocateTextStyle)
         { OSCMessage ("/h/mitti/time"), false, {}, "no argument" },
         { OSCMessage ("/h/mitti/timecode", juce::String ("1:2:3:4")), false, {}, "other word" },
         { OSCMessage ("/h/mitti", juce::String ("1:2:3:4")), false, {}, "too short" },
+        // Trimming these bytes read past the end of the text.
+        { OSCMessage ("/h/mitti/time", rawBytes ("\xF0\xA0")), false, {}, "truncated UTF-8" },
+        { OSCMessage ("/h/mitti/time", rawBytes ("1:2:3:4\xC0\xA0")), false, {}, "overlong blank" },
     };
 
     for (const auto& c : cases)

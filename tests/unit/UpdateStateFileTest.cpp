@@ -2,8 +2,18 @@
 // every unreadable or hostile form falls back to the defaults.
 
 #include "support/UpdateTestSupport.h"
+#include "update/BoundedJson.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 using namespace UpdateTestSupport;
 namespace T = Ltc::UpdateCheckerTesting;
@@ -118,6 +128,75 @@ TEST_F (UpdateStateFile, UnreadableFormsGiveTheDefaults)
     T::stateFile().deleteFile();
     ASSERT_TRUE (T::stateFile().createDirectory());
     EXPECT_TRUE (T::readState().isVoid());
+    EXPECT_EQ (T::readLastCheckMs(), 0);
+}
+
+// What else may stand at the path: only a regular file is read, and never
+// more of it than the size bound, whatever its size claims. A FIFO blocked
+// the message thread for good; a link to /dev/zero (size 0) grew the process
+// by gigabytes.
+TEST_F (UpdateStateFile, OnlyARegularFileIsReadAndNeverMoreThanTheBound)
+{
+    const auto f = T::stateFile();
+    ASSERT_TRUE (f.getParentDirectory().createDirectory());
+    const auto path = f.getFullPathName();
+
+    // Each read runs on a thread of its own, so that a read that blocks
+    // fails the test instead of hanging it; opening the FIFO's other end
+    // then lets it finish. A read that still does not finish is abandoned.
+    auto readsDefaultsPromptly = [path] (const char* what)
+    {
+        auto done = std::make_shared<std::promise<bool>>();
+        auto result = done->get_future();
+        std::thread ([done] { done->set_value (T::readState().isVoid()); }).detach();
+
+        if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << what << ": the read did not finish";
+            const int writer = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close (writer);
+            if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+                return;
+        }
+
+        EXPECT_TRUE (result.get()) << what;
+    };
+
+    ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0600), 0);
+    readsDefaultsPromptly ("FIFO");
+    ASSERT_TRUE (f.deleteFile());
+
+    const auto valid = f.getSiblingFile ("elsewhere.json");
+    ASSERT_TRUE (valid.replaceWithText ("{\"lastCheckMs\": 9, \"ignoredVersion\": \"3.0\"}"));
+
+    struct Link { const char* target; const char* what; };
+    const Link links[] = {
+        { "/dev/zero", "link to an endless device" },
+        { "/dev/null", "link to an empty device" },
+        { "/proc/self/maps", "link to a file whose size says 0" },
+        { "missing.json", "dangling link" },
+    };
+
+    for (const auto& link : links)
+    {
+        ASSERT_EQ (::symlink (link.target, path.toRawUTF8()), 0) << link.what;
+        readsDefaultsPromptly (link.what);
+        ASSERT_EQ (::unlink (path.toRawUTF8()), 0);
+    }
+
+    // A link to a regular file is followed.
+    ASSERT_EQ (::symlink (valid.getFullPathName().toRawUTF8(), path.toRawUTF8()), 0);
+    EXPECT_EQ (T::readLastCheckMs(), 9);
+    EXPECT_EQ (T::readIgnoredVersion(), "3.0");
+    ASSERT_EQ (::unlink (path.toRawUTF8()), 0);
+
+    // A file of exactly the bound is read; one byte more is not.
+    const juce::String head = "{\"lastCheckMs\": 9, \"pad\": \"";
+    const auto padded = [&] (int size) { return head + juce::String::repeatedString ("x", size - head.length() - 2) + "\"}"; };
+    ASSERT_TRUE (f.replaceWithText (padded (Ltc::kMaxJsonBytes)));
+    EXPECT_EQ (T::readLastCheckMs(), 9);
+    ASSERT_TRUE (f.replaceWithText (padded (Ltc::kMaxJsonBytes + 1)));
     EXPECT_EQ (T::readLastCheckMs(), 0);
 }
 
