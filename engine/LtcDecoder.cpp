@@ -1,5 +1,7 @@
 #include "engine/LtcDecoder.h"
+#include "engine/LtcEdgeScan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ltc
@@ -16,8 +18,46 @@ namespace
     // Spacings within this fraction of the estimate count as the same speed.
     constexpr double kSameSpeedTolerance = 0.01;
 
+    // Biphase mark only has intervals of one and two half-bits. One shorter
+    // than this, or longer than the next, or a long second half of a 1, cannot
+    // come from LTC: noise that forms a sync word shows them, a frame with
+    // any of them does not lock. Halfway to the next nearest length each way.
+    constexpr double kShortestInterval = 0.5;
+    constexpr double kLongestInterval = 2.5;
+
     // Seconds of agreeing frames before the speed counts as stable.
     constexpr double kStableSeconds = 5.0;
+
+    // The sync word as the newest 16 bits of recentBits (its first bit the oldest).
+    constexpr uint32_t syncWordAsRecentBits()
+    {
+        uint32_t bits = 0;
+        for (int b : kLtcSyncWord)
+            bits = (bits << 1) | (uint32_t) b;
+        return bits;
+    }
+    constexpr uint32_t kSyncWordBits = syncWordAsRecentBits();
+    constexpr uint32_t kSyncWordMask = (1u << kLtcSyncWord.size()) - 1u;
+    static_assert (kSyncWordBits == 0x3FFD);
+
+    // Fraction of the half peak-to-peak, either side of the centre, that a
+    // sample must pass to change the level. Ringing after a transition (one
+    // real capture: about two zero crossings per transition) stays inside it,
+    // while the delay it adds to slow, filtered edges stays small.
+    constexpr float kHysteresis = 0.3f;
+
+    // Time constant with which a peak falls towards lower ones: several bits
+    // long, so a long 0 bit hardly moves it, yet a level drop of 30 dB is
+    // followed within a frame.
+    constexpr double kEnvelopeFallSeconds = 0.003;
+
+    // Largest magnitude the envelope takes in, so an infinite sample cannot
+    // pin the thresholds for good.
+    constexpr float kEnvelopeLimit = 1000.0f;
+
+    // Peaks smaller than the step of 24-bit audio are only the envelope's
+    // decay in silence: they are flushed to 0, which keeps denormals out.
+    constexpr float kEnvelopeFloor = 1.0e-8f;
 }
 
 void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noexcept
@@ -32,8 +72,14 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     atBitBoundary = true;
     loseLock(); // also puts the last edge at sample 0
     lastSyncBitCount = -1;
+    biphaseViolations = 0;
+    recentBits = 0;
     samplesSinceSync = 0.0;
     decoded = Timecode { 0, 0, 0, 0, false };
+    envelopeHigh = envelopeLow = windowHigh = windowLow = 0.0f;
+    windowFill = 0;
+    risingThreshold = fallingThreshold = 0.0f;
+    envelopeFollow = (float) (1.0 - std::exp (-kEnvelopeWindow / (kEnvelopeFallSeconds * blockSampleRate)));
     configuredSampleRate = blockSampleRate;
     configuredRateIndex = rateRow;
     configuredAutoDetect = autoDetectOn;
@@ -63,7 +109,7 @@ bool Decoder::isPlausibleFrameSpacing (double spacing) const noexcept
 }
 
 void Decoder::processSamples (const float* samples, int numSamples, double blockSampleRate,
-                              bool autoDetectOn, int rateRow) noexcept
+                              bool autoDetectOn, int rateRow, Scan scan) noexcept
 {
     rateRow = clampRateIndex (rateRow);
     autoDetect = autoDetectOn;
@@ -73,32 +119,146 @@ void Decoder::processSamples (const float* samples, int numSamples, double block
         || configuredAutoDetect != autoDetectOn)
         setUp (blockSampleRate, rateRow, autoDetectOn);
 
+    if (numSamples > 0)
+    {
+        switch (scan)
+        {
+#if TCT_LTC_SCAN_SSE2
+            case Scan::bulk:         walkInBulk<true> (samples, numSamples); break;
+#else
+            case Scan::bulk:
+#endif
+            case Scan::bulkPortable: walkInBulk<false> (samples, numSamples); break;
+            case Scan::perSample:    walkPerSample (samples, numSamples); break;
+        }
+    }
+
+    blockStartSample += numSamples;
+}
+
+void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
-        const bool level = samples[i] >= 0.0f; // NaN counts as below 0
+        const float x = samples[i];
+        const bool level = EdgeScan::levelAfter (x, lastLevel, risingThreshold, fallingThreshold);
+        windowHigh = x > windowHigh ? x : windowHigh;
+        windowLow = x < windowLow ? x : windowLow;
         bool accepted = false;
 
         if (level != lastLevel)
             accepted = edge();
 
         lastLevel = level;
-        sampleCounter += 1.0;
-
-        if (locked)
-        {
-            samplesSinceSync += 1.0;
-            if (samplesSinceSync > kHalfBitsPerFrame * 2.0 * halfBitSamples) // two frames without a sync word
-                loseLock();
-        }
+        advanceWithoutEdge (1);
 
         if (accepted)
         {
             lastFrameEndSample = blockStartSample + i;
             lastFrameEndOffset = i;
         }
-    }
 
-    blockStartSample += numSamples;
+        if (++windowFill == kEnvelopeWindow)
+            endEnvelopeWindow();
+    }
+}
+
+// Between edges nothing but the counters moves, so a run without a level
+// change is counted at once: the same sums, and the lock lost on the same
+// sample, as counting one by one.
+template <bool simd>
+void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
+{
+    int i = 0;
+    while (i < numSamples)
+    {
+        const int windowEnd = std::min (numSamples, i + (kEnvelopeWindow - windowFill));
+#if TCT_LTC_SCAN_SSE2
+        if constexpr (simd)
+            EdgeScan::extendPeaksSse2 (samples, i, windowEnd, windowHigh, windowLow);
+        else
+#endif
+            EdgeScan::extendPeaksPortable (samples, i, windowEnd, windowHigh, windowLow);
+
+        for (int from = i; from < windowEnd;)
+        {
+            int change;
+#if TCT_LTC_SCAN_SSE2
+            if constexpr (simd)
+                change = EdgeScan::firstLevelChangeSse2 (samples, from, windowEnd, lastLevel, risingThreshold, fallingThreshold);
+            else
+#endif
+                change = EdgeScan::firstLevelChangePortable (samples, from, windowEnd, lastLevel, risingThreshold, fallingThreshold);
+
+            advanceWithoutEdge (change - from);
+            if (change == windowEnd)
+                break;
+
+            const bool accepted = edge();
+            lastLevel = ! lastLevel;
+            advanceWithoutEdge (1);
+            if (accepted)
+            {
+                lastFrameEndSample = blockStartSample + change;
+                lastFrameEndOffset = change;
+            }
+            from = change + 1;
+        }
+
+        windowFill += windowEnd - i;
+        if (windowFill == kEnvelopeWindow)
+            endEnvelopeWindow();
+        i = windowEnd;
+    }
+}
+
+void Decoder::advanceWithoutEdge (int64_t count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (locked)
+    {
+        // The lock goes at the first sample that takes the count past two frames.
+        const double limit = kHalfBitsPerFrame * 2.0 * halfBitSamples;
+        auto pastLimit = [&] (int64_t n) { return samplesSinceSync + (double) n > limit; };
+        if (pastLimit (count))
+        {
+            auto n = (int64_t) std::max (0.0, std::floor (limit - samplesSinceSync)) + 1;
+            while (n > 1 && pastLimit (n - 1))
+                --n;
+            while (! pastLimit (n))
+                ++n;
+            samplesSinceSync += (double) n;
+            sampleCounter += (double) n;
+            loseLock();
+            sampleCounter += (double) (count - n);
+            return;
+        }
+        samplesSinceSync += (double) count;
+    }
+    sampleCounter += (double) count;
+}
+
+// Moves the peaks (at once up to a higher one, gradually down to a lower one)
+// and sets the thresholds for the next window.
+void Decoder::endEnvelopeWindow() noexcept
+{
+    const float high = windowHigh < kEnvelopeLimit ? windowHigh : kEnvelopeLimit;
+    const float low = windowLow > -kEnvelopeLimit ? windowLow : -kEnvelopeLimit;
+    envelopeHigh = high > envelopeHigh ? high : envelopeHigh + envelopeFollow * (high - envelopeHigh);
+    envelopeLow = low < envelopeLow ? low : envelopeLow + envelopeFollow * (low - envelopeLow);
+    if (envelopeHigh < kEnvelopeFloor)
+        envelopeHigh = 0.0f;
+    if (envelopeLow > -kEnvelopeFloor)
+        envelopeLow = 0.0f;
+
+    const float centre = 0.5f * (envelopeHigh + envelopeLow);
+    const float halfSpan = 0.5f * (envelopeHigh - envelopeLow);
+    risingThreshold = centre + kHysteresis * halfSpan;
+    fallingThreshold = centre - kHysteresis * halfSpan;
+    windowHigh = windowLow = 0.0f;
+    windowFill = 0;
 }
 
 // Handles one level change; returns true when it completed an accepted sync word.
@@ -115,17 +275,23 @@ bool Decoder::edge() noexcept
         halfBitSamples = limitHalfBit (0.9 * halfBitSamples + 0.1 * e);
     }
 
+    const bool isShort = interval < 1.5 * halfBitSamples;
+    if (interval < kShortestInterval * halfBitSamples || interval > kLongestInterval * halfBitSamples)
+        ++biphaseViolations;
+
     if (! atBitBoundary)
     {
+        if (! isShort)
+            ++biphaseViolations; // a 1 has two short halves
         atBitBoundary = true; // the middle edge of a 1 has passed; this one ends the bit
         return false;
     }
 
     // A short interval is the first half of a 1, a long one a whole 0.
-    const bool isShort = interval < 1.5 * halfBitSamples;
     bitRing[(size_t) ringPos] = isShort ? 1 : 0;
-    ringPos = (ringPos + 1) % kLtcFrameBits;
+    ringPos = ringPos + 1 < kLtcFrameBits ? ringPos + 1 : 0;
     ++bitCount;
+    recentBits = (recentBits << 1) | (isShort ? 1u : 0u);
 
     const bool accepted = syncWordAtRingEnd() && onSyncWord();
     atBitBoundary = ! isShort;
@@ -134,14 +300,16 @@ bool Decoder::edge() noexcept
 
 bool Decoder::syncWordAtRingEnd() const noexcept
 {
-    if (bitCount < kLtcFrameBits)
-        return false;
+    return bitCount >= kLtcFrameBits && (recentBits & kSyncWordMask) == kSyncWordBits;
+}
 
-    for (int k = 0; k < (int) kLtcSyncWord.size(); ++k)
-        if (bitRing[(size_t) ((ringPos + 64 + k) % kLtcFrameBits)] != kLtcSyncWord[(size_t) k])
-            return false;
-
-    return true;
+// A spacing of two or more whole frames at the current estimate: sync words
+// lost to a dropout, not a change of speed.
+bool Decoder::spansWholeFrames (double spacing) const noexcept
+{
+    const double frames = spacing / (kHalfBitsPerFrame * halfBitSamples);
+    const double whole = std::round (frames);
+    return whole >= 2.0 && std::abs (frames - whole) <= kSameSpeedTolerance * whole;
 }
 
 // A sync word has just been recognised; returns true when it is accepted.
@@ -149,7 +317,9 @@ bool Decoder::onSyncWord() noexcept
 {
     const double previous = lastSyncSample;
     const double spacing = previous >= 0.0 ? sampleCounter - previous : 0.0;
-    const bool oneFrameOfBits = bitCount - lastSyncBitCount == kLtcFrameBits;
+    // Acquiring the lock needs a whole, well-formed frame since the previous sync word.
+    const bool oneFrameOfBits = bitCount - lastSyncBitCount == kLtcFrameBits && biphaseViolations == 0;
+    biphaseViolations = 0;
     lastSyncSample = sampleCounter;
     lastSyncBitCount = bitCount;
 
@@ -157,14 +327,14 @@ bool Decoder::onSyncWord() noexcept
     {
         // Noise throws up a sync word now and then: while unlocked, only one
         // that closes a whole frame (80 bits, at a plausible spacing) after the
-        // previous one locks. Only a plausible single-frame spacing may move the
-        // speed estimate, so a sync word lost while locked (two frames) cannot
-        // pass for a slower rate.
+        // previous one locks. While locked, a spacing of whole frames means
+        // sync words were lost: it keeps the speed estimate, so a dropout of
+        // one sync word cannot pass for a slower rate.
         const bool plausible = previous >= 0.0 && spacing > 0.0 && isPlausibleFrameSpacing (spacing);
         if (! locked && ! (plausible && oneFrameOfBits))
             return false;
 
-        if (plausible)
+        if (previous >= 0.0 && spacing > 0.0)
         {
             const double e = spacing / kHalfBitsPerFrame;
             if (std::abs (e - halfBitSamples) / halfBitSamples <= kSameSpeedTolerance)
@@ -174,7 +344,7 @@ bool Decoder::onSyncWord() noexcept
                 if (stableSamples >= kStableSeconds * sampleRate)
                     speedStable = true;
             }
-            else
+            else if (! (locked && spansWholeFrames (spacing)))
             {
                 halfBitSamples = limitHalfBit (e);
                 stableSamples = 0.0;
@@ -199,7 +369,7 @@ bool Decoder::onSyncWord() noexcept
         return false;
     }
 
-    // As with auto-detect, acquiring the lock also needs a whole frame of bits.
+    // As with auto-detect, acquiring the lock also needs a whole, well-formed frame.
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
     locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples
           && (locked || oneFrameOfBits);

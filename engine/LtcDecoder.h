@@ -9,17 +9,29 @@
 namespace Ltc
 {
 
-// LTC decoder state, run sample by sample on the audio thread only. It finds
-// the edges of the biphase-mark signal, turns them into bits, recognises the
-// sync word, decodes the frame, decides on lock and tracks the signal's speed.
+// LTC decoder state, used on the audio thread only. It finds the edges of the
+// biphase-mark signal, turns them into bits, recognises the sync word, decodes
+// the frame, decides on lock and tracks the signal's speed.
+//
+// An edge is a change of level decided with hysteresis: the level turns high
+// when a sample reaches the rising threshold and low when one falls below the
+// falling threshold (a NaN counts as below). The thresholds sit either side of
+// the centre of the signal's recent peaks, a fraction of its half peak-to-peak
+// away, so ringing and noise near the centre make no edges. They are worked out
+// again after every envelope window of samples, and stay put within one; before
+// any signal both are 0, which is the plain sign test.
 class Decoder
 {
 public:
+    // How a block is walked. All three give the same bits, times and state;
+    // the per-sample walk is the plain reference the bulk ones are held to.
+    enum class Scan { bulk, bulkPortable, perSample };
+
     // Decodes one block of the input channel. rateRow is the decodeFrameRate
     // row (clamped here); a change of sample rate or of the auto-detect switch,
     // or of the row while auto-detect is off, sets the decoder up afresh.
     void processSamples (const float* samples, int numSamples, double blockSampleRate,
-                         bool autoDetectOn, int rateRow) noexcept;
+                         bool autoDetectOn, int rateRow, Scan scan = Scan::bulk) noexcept;
 
     // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
     void decodeFrame() noexcept;
@@ -27,9 +39,18 @@ public:
     // Frame rate the half-bit estimate stands for.
     double measuredFps() const noexcept { return sampleRate / (2.0 * halfBitSamples * kLtcFrameBits); }
 
-    // Limits of the half-bit estimate: half a bit at 30 fps up to half a bit at 23.976 fps.
-    double minHalfBitSamples() const noexcept { return sampleRate / 4800.0; }
-    double maxHalfBitSamples() const noexcept { return sampleRate / 3836.16; }
+    // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
+    // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
+    double minHalfBitSamples() const noexcept { return sampleRate / (30.0 * kMaxVarispeed * 160.0); }
+    double maxHalfBitSamples() const noexcept { return sampleRate / (23.976 * kMinVarispeed * 160.0); }
+
+    static constexpr double kMaxVarispeed = 1.10;
+    static constexpr double kMinVarispeed = 0.90;
+
+    // Samples per envelope window: the thresholds stay put within one, so the
+    // search for the next edge is a plain comparison that can run in bulk; it
+    // is short against the envelope's time constant at every sample rate.
+    static constexpr int kEnvelopeWindow = 32;
 
     double sampleRate = 48000.0;
     double halfBitSamples = 12.0;
@@ -55,12 +76,30 @@ public:
     double lastFrameEndSample = -1.0;
     double lastFrameEndOffset = 0.0;
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
+    uint32_t recentBits = 0;       // the last bits received, newest in bit 0
+    int biphaseViolations = 0;     // intervals since the last sync word that LTC cannot have
+
+    // Edge decision: peaks of the signal followed window by window, and the
+    // thresholds they give for the current window.
+    float envelopeHigh = 0.0f;
+    float envelopeLow = 0.0f;
+    float windowHigh = 0.0f;       // extremes of the current window so far (0 included)
+    float windowLow = 0.0f;
+    int windowFill = 0;            // samples of the current window so far
+    float risingThreshold = 0.0f;
+    float fallingThreshold = 0.0f;
+    float envelopeFollow = 0.0f;   // fraction of the way to a lower peak the envelope moves per window
 
 private:
+    template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
+    void walkPerSample (const float* samples, int numSamples) noexcept;
+    void advanceWithoutEdge (int64_t count) noexcept;
+    void endEnvelopeWindow() noexcept;
     void setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noexcept;
     void loseLock() noexcept;
     bool edge() noexcept;
     bool syncWordAtRingEnd() const noexcept;
+    bool spansWholeFrames (double spacing) const noexcept;
     bool onSyncWord() noexcept;
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;

@@ -6,6 +6,7 @@
 #include "engine/LtcFrame.h"
 #include "engine/Timecode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,49 @@ inline std::vector<float> bandLimitedNoise (size_t count, double sampleRate, dou
         s = 0.3f * h2;
     }
     return out;
+}
+
+// Second-order resonant low-pass (the usual biquad), as an analogue chain
+// with a peak in its response: past the peak it rings after every edge.
+struct ResonantLowPass
+{
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    ResonantLowPass (double cornerHz, double q, double sampleRate)
+    {
+        const double w = 2.0 * M_PI * cornerHz / sampleRate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        b0 = b2 = (1.0 - c) / 2.0 / a0;
+        b1 = (1.0 - c) / a0;
+        a1 = -2.0 * c / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+
+    double operator() (double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        return y;
+    }
+};
+
+// Scales to the given peak and rounds to 8-bit steps, as a cheap recorder does.
+inline void quantiseTo8Bits (std::vector<float>& audio, float peak)
+{
+    float largest = 0.0f;
+    for (float s : audio)
+        largest = std::max (largest, std::abs (s));
+    for (auto& s : audio)
+        s = std::round (s / largest * peak * 127.0f) / 127.0f;
+}
+
+inline int zeroCrossings (const std::vector<float>& audio)
+{
+    int n = 0;
+    for (size_t i = 1; i < audio.size(); ++i)
+        n += (audio[i] >= 0.0f) != (audio[i - 1] >= 0.0f);
+    return n;
 }
 
 } // namespace LtcTestSignal

@@ -1,0 +1,95 @@
+// The LTC decoder alone, per second of 48 kHz audio in blocks of 480 samples:
+// reading libltc's 25 fps LTC (locked), reading band-limited noise (no lock),
+// and libltc's own decoder on the same LTC.
+#include "benchmarks/BenchmarkRatios.h"
+#include "engine/LtcDecoder.h"
+
+#include <benchmark/benchmark.h>
+#include <ltc.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+    constexpr double kSampleRate = 48000.0;
+    constexpr int kBlock = 480;
+    constexpr int kSecond = 48000;
+    constexpr int kFramesPerSecond = 25;
+
+    std::vector<float> secondOfLtc()
+    {
+        std::unique_ptr<LTCEncoder, void (*) (LTCEncoder*)> encoder (
+            ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0), ltc_encoder_free);
+        std::vector<float> audio;
+        for (int f = 0; f < kFramesPerSecond; ++f)
+        {
+            ltc_encoder_encode_frame (encoder.get());
+            ltcsnd_sample_t* buffer = nullptr;
+            const int n = ltc_encoder_get_bufferptr (encoder.get(), &buffer, 1);
+            for (int i = 0; i < n; ++i)
+                audio.push_back (((float) buffer[i] - 128.0f) / 127.0f);
+            ltc_encoder_inc_timecode (encoder.get());
+        }
+        audio.resize (kSecond, 0.0f);
+        return audio;
+    }
+
+    // Noise low-passed at 4 kHz: edges at about LTC's pace, never a frame.
+    std::vector<float> secondOfNoise()
+    {
+        std::mt19937 random (5);
+        std::normal_distribution<float> gauss (0.0f, 0.3f);
+        const float a = (float) (1.0 - std::exp (-2.0 * M_PI * 4000.0 / kSampleRate));
+        std::vector<float> audio (kSecond);
+        float y = 0.0f;
+        for (auto& s : audio)
+            s = (y += a * (gauss (random) - y));
+        return audio;
+    }
+
+    void BM_LtcDecoderPerSecond (benchmark::State& state)
+    {
+        const bool ltc = state.range (0) == 0;
+        const auto input = ltc ? secondOfLtc() : secondOfNoise();
+        Ltc::Decoder decoder;
+        auto second = [&]
+        {
+            for (int start = 0; start < kSecond; start += kBlock)
+                decoder.processSamples (input.data() + start, kBlock, kSampleRate, true, 2);
+        };
+
+        second();
+        if (decoder.locked != ltc)
+            state.SkipWithError (ltc ? "the decoder did not lock" : "the decoder locked on noise");
+
+        for (auto _ : state)
+        {
+            second();
+            benchmark::DoNotOptimize (decoder.decoded);
+        }
+        state.SetLabel (ltc ? "LTC" : "noise");
+    }
+    BENCHMARK (BM_LtcDecoderPerSecond)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+    void BM_LibltcDecodePerSecond (benchmark::State& state)
+    {
+        auto input = secondOfLtc();
+        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder (
+            ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free);
+        LTCFrameExt frame;
+        for (auto _ : state)
+            for (int start = 0; start < kSecond; start += kBlock)
+            {
+                ltc_decoder_write_float (decoder.get(), input.data() + start, (size_t) kBlock, 0);
+                while (ltc_decoder_read (decoder.get(), &frame))
+                    benchmark::DoNotOptimize (frame);
+            }
+    }
+    BENCHMARK (BM_LibltcDecodePerSecond)->Unit (benchmark::kMicrosecond);
+
+    const BenchmarkRatios::Register ratioDecoder ("LTC decoder / libltc decoder, one second of LTC",
+                                                  "BM_LtcDecoderPerSecond/0", "BM_LibltcDecodePerSecond");
+}

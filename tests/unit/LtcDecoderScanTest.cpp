@@ -1,0 +1,132 @@
+// The decoder walks a block in bulk (vector or portable scan for the next
+// edge, counters advanced at once between edges). It must leave exactly the
+// state the plain per-sample walk leaves, block after block, whatever the
+// signal and the block sizes.
+#include "engine/LtcDecoder.h"
+#include "unit/LtcTestSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace
+{
+    // Every field, so that any difference names itself.
+    std::string difference (const Ltc::Decoder& a, const Ltc::Decoder& b)
+    {
+        std::string out;
+        auto check = [&] (const char* name, auto x, auto y)
+        {
+            if (! (x == y))
+            {
+                std::ostringstream text;
+                text << name << ": " << x << " != " << y << "; ";
+                out += text.str();
+            }
+        };
+#define TCT_CHECK(field) check (#field, a.field, b.field)
+        TCT_CHECK (sampleRate); TCT_CHECK (halfBitSamples); TCT_CHECK (ringPos); TCT_CHECK (bitCount);
+        TCT_CHECK (lastLevel); TCT_CHECK (lastEdgeSample); TCT_CHECK (sampleCounter); TCT_CHECK (atBitBoundary);
+        TCT_CHECK (locked); TCT_CHECK (spacingMeasured); TCT_CHECK (speedStable); TCT_CHECK (stableSamples);
+        TCT_CHECK (autoDetect); TCT_CHECK (lastSyncSample); TCT_CHECK (samplesSinceSync);
+        check ("decoded", Ltc::packTimecode (a.decoded), Ltc::packTimecode (b.decoded)); TCT_CHECK (configuredSampleRate); TCT_CHECK (configuredRateIndex);
+        TCT_CHECK (configuredAutoDetect); TCT_CHECK (blockStartSample); TCT_CHECK (lastFrameEndSample);
+        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (biphaseViolations);
+        TCT_CHECK (envelopeHigh); TCT_CHECK (envelopeLow); TCT_CHECK (windowHigh); TCT_CHECK (windowLow);
+        TCT_CHECK (windowFill); TCT_CHECK (risingThreshold); TCT_CHECK (fallingThreshold); TCT_CHECK (envelopeFollow);
+#undef TCT_CHECK
+        if (a.bitRing != b.bitRing)
+            out += "bitRing; ";
+        return out;
+    }
+
+    void append (std::vector<float>& to, const std::vector<float>& from) { to.insert (to.end(), from.begin(), from.end()); }
+
+    // A stream that visits every path: lock, lock lost in silence, off-speed
+    // LTC, ringing, noise, a lost sync word, level and offset steps, NaN,
+    // infinities and denormals.
+    std::vector<float> everything (double sampleRate)
+    {
+        std::vector<float> s;
+        LtcTestSignal::Options o;
+        o.sampleRate = sampleRate;
+        o.frameCount = 140;
+        append (s, LtcTestSignal::render (o)); // long enough to become stable
+        s.resize (s.size() + 6000, 0.0f);
+
+        o.rateRow = 5;
+        o.speed = 1.1;
+        o.frameCount = 8;
+        o.amplitude = 0.01f;
+        append (s, LtcTestSignal::render (o));
+
+        o.rateRow = 0;
+        o.speed = 0.9;
+        o.amplitude = 0.9f;
+        o.editFrame = [] (int i, Ltc::LtcBits& bits) { if (i == 4) bits[70] = 0; };
+        auto ringing = LtcTestSignal::render (o);
+        LtcTestSignal::ResonantLowPass filter (1.5 * 24.0 * 80.0, 4.0, sampleRate);
+        for (auto& x : ringing)
+            x = (float) filter (x) + 0.2f;
+        append (s, ringing);
+
+        append (s, LtcTestSignal::bandLimitedNoise ((size_t) sampleRate / 2, sampleRate, 500.0, 2500.0, 3));
+
+        o.rateRow = 2;
+        o.speed = 1.0;
+        o.editFrame = nullptr;
+        auto spoilt = LtcTestSignal::render (o);
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        for (size_t i = 700; i < spoilt.size(); i += 997)
+            spoilt[i] = (i / 997) % 3 == 0 ? nan : ((i / 997) % 3 == 1 ? inf : -inf);
+        for (size_t i = 3000; i < 3040; ++i)
+            spoilt[i] = nan;
+        append (s, spoilt);
+        s.resize (s.size() + 3000, 1.0e-39f); // denormal "silence"
+        append (s, LtcTestSignal::render (o));
+        return s;
+    }
+}
+
+TEST (LtcDecoderScan, BulkWalksLeaveTheStateOfThePerSampleWalk)
+{
+    using Scan = Ltc::Decoder::Scan;
+    const std::vector<int> fixedSizes = { 1, 3, 31, 32, 33, 480, 4096 };
+
+    for (double sampleRate : { 22050.0, 48000.0, 96000.0 })
+    {
+        const auto signal = everything (sampleRate);
+        for (const bool autoDetect : { true, false })
+            for (int pattern = 0; pattern <= (int) fixedSizes.size(); ++pattern)
+            {
+                // The last pattern draws each block size from 1..4096.
+                std::mt19937 random ((uint32_t) pattern);
+                std::uniform_int_distribution<int> size (1, 4096);
+                Ltc::Decoder reference, vector, portable;
+                int locks = 0;
+                bool wasLocked = false;
+                for (size_t pos = 0; pos < signal.size();)
+                {
+                    const int wanted = pattern < (int) fixedSizes.size() ? fixedSizes[(size_t) pattern] : size (random);
+                    const int n = (int) std::min<size_t> ((size_t) wanted, signal.size() - pos);
+                    reference.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::perSample);
+                    vector.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulk);
+                    portable.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulkPortable);
+                    pos += (size_t) n;
+
+                    auto what = [&]
+                    {
+                        return std::to_string ((int) sampleRate) + " Hz, " + (autoDetect ? "auto" : "fixed")
+                             + ", block pattern " + std::to_string (pattern) + ", up to sample " + std::to_string (pos);
+                    };
+                    ASSERT_EQ (difference (reference, vector), "") << what() << " (vector scan)";
+                    ASSERT_EQ (difference (reference, portable), "") << what() << " (portable scan)";
+                    locks += reference.locked && ! wasLocked;
+                    wasLocked = reference.locked;
+                }
+                EXPECT_GE (locks, autoDetect ? 3 : 2) << "the stream must lock and lose lock repeatedly";
+            }
+    }
+}

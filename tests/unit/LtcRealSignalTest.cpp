@@ -1,0 +1,249 @@
+// LTC as it arrives from outside: through ringing analogue chains and cheap
+// recorders, with noise, at any level, polarity and DC offset, and off speed.
+// Some of it comes from libltc, an independent encoder.
+#include "engine/LtcDecoder.h"
+#include "support/LibltcOracle.h"
+#include "unit/LtcTestSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace
+{
+    struct Reading
+    {
+        int right = 0;
+        int wrong = 0;
+        int firstRight = -1; // frame index of the first frame read right
+        int lastIndex = -1;
+    };
+
+    // Feeds the audio in blocks and judges every accepted sync word by where
+    // it ends: the frame ending nearest it must carry the label sent there.
+    Reading readFrames (const std::vector<float>& audio, double sampleRate, double framesPerSecond, int row,
+                        int64_t firstFrame, bool autoDetect, int fixedRow, int block = 64)
+    {
+        const auto& rate = Ltc::frameRateRow (row);
+        const double samplesPerFrame = sampleRate / framesPerSecond;
+        Ltc::Decoder d;
+        Reading r;
+        for (size_t pos = 0; pos < audio.size(); pos += (size_t) block)
+        {
+            const double blockStart = d.blockStartSample;
+            d.processSamples (audio.data() + pos, (int) std::min<size_t> ((size_t) block, audio.size() - pos), sampleRate,
+                              autoDetect, fixedRow);
+            if (d.lastFrameEndSample < blockStart)
+                continue;
+            const auto index = (int) std::llround (d.lastFrameEndSample / samplesPerFrame) - 1;
+            if (d.decoded == Ltc::framesToTimecode (firstFrame + index, rate))
+            {
+                ++r.right;
+                if (r.firstRight < 0)
+                    r.firstRight = index;
+            }
+            else
+                ++r.wrong;
+            r.lastIndex = index;
+        }
+        return r;
+    }
+
+    std::vector<float> libltcFrames (double sampleRate, int row, int64_t firstFrame, int count, double dbfs = -6.0)
+    {
+        const auto& rate = Ltc::frameRateRow (row);
+        const auto start = Ltc::framesToTimecode (firstFrame, rate);
+        Libltc::EncodeOptions o;
+        o.sampleRate = sampleRate;
+        o.fps = rate.fps;
+        o.nominalFps = rate.nominalFps;
+        o.dropFrame = rate.dropFrame;
+        o.start = { start.hours, start.minutes, start.seconds, start.frames, start.dropFrame };
+        o.frameCount = count;
+        o.volumeDbfs = dbfs;
+        return Libltc::encode (o);
+    }
+}
+
+// libltc's LTC through a resonant low-pass (a peak past the bit rate, as tape
+// heads and long cables have) and an 8-bit recorder at 22.05 kHz. With Q 4 the
+// signal rings across zero after every edge: about twice as many zero
+// crossings as transitions, as in a real capture the sign test read nothing
+// of. Every frame after the lock must read right.
+TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
+{
+    struct Case { int row; double cornerPerBitRate; double q; bool ringsAcrossZero; };
+    const Case cases[] = {
+        { 0, 1.3, 3.0, false }, { 1, 1.3, 3.0, false }, { 2, 1.3, 3.0, false },
+        { 3, 1.3, 3.0, false }, { 4, 1.3, 3.0, false }, { 5, 1.3, 3.0, false },
+        { 0, 1.5, 4.0, true }, { 1, 1.5, 4.0, true }, { 2, 1.5, 4.0, true },
+    };
+    constexpr double kRate = 22050.0;
+    constexpr int kFrames = 60;
+
+    for (const auto& c : cases)
+    {
+        const auto& rate = Ltc::frameRateRow (c.row);
+        const int64_t first = Ltc::timecodeToFrames (10, 59, 59, rate.nominalFps - 20, rate);
+        auto audio = libltcFrames (kRate, c.row, first, kFrames);
+        LtcTestSignal::ResonantLowPass filter (c.cornerPerBitRate * rate.fps * Ltc::kLtcFrameBits, c.q, kRate);
+        for (auto& s : audio)
+            s = (float) filter (s);
+        LtcTestSignal::quantiseTo8Bits (audio, 0.7f);
+
+        const auto what = rate.name.toStdString() + ", corner " + std::to_string (c.cornerPerBitRate) + " x bit rate, Q "
+                        + std::to_string (c.q);
+        if (c.ringsAcrossZero)
+            ASSERT_GT (LtcTestSignal::zeroCrossings (audio), 190 * kFrames) << what << ": the fixture must ring";
+
+        for (const bool autoDetect : { true, false })
+        {
+            const auto r = readFrames (audio, kRate, rate.fps, c.row, first, autoDetect, c.row);
+            EXPECT_EQ (r.wrong, 0) << what;
+            EXPECT_EQ (r.firstRight, 1) << what << ": locks at the second frame";
+            EXPECT_EQ (r.right, kFrames - 1) << what << (autoDetect ? ", auto" : ", fixed");
+        }
+    }
+}
+
+// LTC low-passed at 4 kHz, so its edges are slow, with white noise of
+// sigma 0.05 on its 0.5 amplitude, at 96 kHz: the sign test read about a
+// quarter of these frames wrong while locked. Now none may be wrong.
+TEST (LtcRealSignal, NoisySlowEdgesPublishNoWrongTime)
+{
+    constexpr double kRate = 96000.0;
+    constexpr int kFrames = 150;
+    const auto clean = libltcFrames (kRate, 2, 90000, kFrames, 20.0 * std::log10 (0.5));
+    const float smoothing = (float) (1.0 - std::exp (-2.0 * M_PI * 4000.0 / kRate));
+
+    for (uint32_t seed : { 1u, 2u, 3u, 4u })
+    {
+        std::mt19937 random (seed);
+        std::normal_distribution<float> noise (0.0f, 0.05f);
+        std::vector<float> audio (clean.size());
+        float lowPassed = 0.0f;
+        for (size_t i = 0; i < clean.size(); ++i)
+            audio[i] = (lowPassed += smoothing * (clean[i] - lowPassed)) + noise (random);
+
+        for (const bool autoDetect : { true, false })
+        {
+            const auto r = readFrames (audio, kRate, 25.0, 2, 90000, autoDetect, 2);
+            EXPECT_EQ (r.wrong, 0) << "seed " << seed;
+            EXPECT_GE (r.right, kFrames - 3) << "seed " << seed << (autoDetect ? ", auto" : ", fixed");
+        }
+    }
+}
+
+// What the sign test read, the hysteresis reads too: clean LTC from -30 to
+// 0 dBFS, either polarity, with a DC offset of up to 0.45 of its amplitude,
+// ours (ideal edges) and libltc's (filtered edges), at every rate. Our ideal
+// square wave still completes each sync word on the very sample it did.
+TEST (LtcRealSignal, CleanLtcAtAnyLevelPolarityAndOffsetReadsEveryFrame)
+{
+    constexpr int kFrames = 12;
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (int row = 0; row < Ltc::kNumFrameRates; ++row)
+            for (double dbfs : { -30.0, -12.0, 0.0 })
+                for (double offset : { -0.45, 0.0, 0.45 })
+                    for (const bool invert : { false, true })
+                        for (const bool ours : { true, false })
+                        {
+                            const auto& rate = Ltc::frameRateRow (row);
+                            const float amplitude = (float) std::pow (10.0, dbfs / 20.0);
+                            LtcTestSignal::Options o;
+                            o.sampleRate = sampleRate;
+                            o.rateRow = row;
+                            o.firstFrame = 4321;
+                            o.frameCount = kFrames;
+                            o.amplitude = 1.0f;
+                            auto audio = ours ? LtcTestSignal::render (o) : libltcFrames (sampleRate, row, o.firstFrame, kFrames, 0.0);
+                            for (auto& s : audio)
+                                s = (invert ? -s : s) * amplitude + (float) offset * amplitude;
+
+                            const auto what = std::to_string ((int) sampleRate) + " Hz, " + rate.name.toStdString() + ", "
+                                            + std::to_string (dbfs) + " dBFS, offset " + std::to_string (offset)
+                                            + (invert ? ", inverted" : "") + (ours ? ", ideal edges" : ", libltc");
+                            const auto r = readFrames (audio, sampleRate, rate.fps, row, o.firstFrame, true, row);
+                            EXPECT_EQ (r.wrong, 0) << what;
+                            EXPECT_EQ (r.right, kFrames - 1) << what;
+
+                            if (ours)
+                            {
+                                Ltc::Decoder d;
+                                d.processSamples (audio.data(), (int) audio.size(), sampleRate, true, row);
+                                EXPECT_EQ (d.lastFrameEndSample, (double) LtcTestSignal::syncSample (o, kFrames - 1)) << what;
+                            }
+                        }
+}
+
+// Tape off speed: every frame of LTC running up to 10 % fast or slow, at every
+// rate, reads after the lock with auto-detect.
+TEST (LtcRealSignal, VarispeedReadsEveryFrameAfterLock)
+{
+    constexpr int kFrames = 20;
+    for (double sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+        for (int row = 0; row < Ltc::kNumFrameRates; ++row)
+            for (double speed : { 0.90, 0.95, 0.98, 1.02, 1.05, 1.10 })
+                for (const bool ours : { true, false })
+                {
+                    const auto& rate = Ltc::frameRateRow (row);
+                    LtcTestSignal::Options o;
+                    o.sampleRate = sampleRate;
+                    o.rateRow = row;
+                    o.speed = speed;
+                    o.firstFrame = 777;
+                    o.frameCount = kFrames;
+                    // libltc runs off speed when told the sample rate is off by the inverse.
+                    const auto audio = ours ? LtcTestSignal::render (o) : libltcFrames (sampleRate / speed, row, o.firstFrame, kFrames);
+
+                    const auto what = std::to_string ((int) sampleRate) + " Hz, " + rate.name.toStdString() + " x "
+                                    + std::to_string (speed) + (ours ? ", ideal edges" : ", libltc");
+                    for (const int startRow : { 0, 5 }) // the starting estimate, far either way
+                    {
+                        const auto r = readFrames (audio, sampleRate, rate.fps * speed, row, o.firstFrame, true, startRow);
+                        EXPECT_EQ (r.wrong, 0) << what;
+                        EXPECT_EQ (r.right, kFrames - 1) << what << ", starting from row " << startRow;
+                    }
+                }
+}
+
+// While locked, a spacing that disagrees with the estimate and is not a
+// whole number of frames is a change of speed: the estimate follows it and
+// the speed is no longer stable, however far it moved.
+TEST (LtcRealSignal, SpeedChangeWhileLockedEndsStability)
+{
+    struct Case { double newFps; const char* what; };
+    const Case cases[] = {
+        { 30.0 * 1.02, "2 % fast" },
+        { 30.0 * 0.98, "2 % slow" },
+        { 21.5, "down to 21.5 fps, beyond the slowest rate" },
+    };
+    for (const auto& c : cases)
+    {
+        LtcTestSignal::Options steady;
+        steady.rateRow = 5;
+        steady.frameCount = 160;
+        auto signal = LtcTestSignal::render (steady);
+        const auto joint = (int64_t) signal.size();
+
+        LtcTestSignal::Options changed = steady;
+        changed.speed = c.newFps / 30.0;
+        changed.firstFrame = 160;
+        changed.frameCount = 3;
+        const auto after = LtcTestSignal::render (changed);
+        signal.insert (signal.end(), after.begin(), after.end());
+
+        Ltc::Decoder d;
+        d.processSamples (signal.data(), (int) joint, 48000.0, true, 2);
+        ASSERT_TRUE (d.speedStable) << c.what;
+        const double estimate = d.halfBitSamples;
+
+        const auto firstNew = joint + LtcTestSignal::syncSample (changed, 0) + 1;
+        d.processSamples (signal.data() + joint, (int) (firstNew - joint), 48000.0, true, 2);
+        EXPECT_TRUE (d.locked) << c.what;
+        EXPECT_FALSE (d.speedStable) << c.what;
+        EXPECT_NE (d.halfBitSamples, estimate) << c.what;
+        EXPECT_NEAR (d.measuredFps(), std::max (c.newFps, 23.976 * 0.9), 0.2) << c.what;
+    }
+}
