@@ -50,46 +50,64 @@ namespace
         return audio;
     }
 
-    void BM_LtcDecoderPerSecond (benchmark::State& state)
+    // One second of input through our decoder, in host-sized blocks.
+    struct DecoderSecond
     {
-        const bool ltc = state.range (0) == 0;
-        const auto input = ltc ? secondOfLtc() : secondOfNoise();
-        Ltc::Decoder decoder;
-        auto second = [&]
+        explicit DecoderSecond (bool ltc) : input (ltc ? secondOfLtc() : secondOfNoise()) { run(); }
+
+        void run()
         {
             for (int start = 0; start < kSecond; start += kBlock)
                 decoder.processSamples (input.data() + start, kBlock, kSampleRate, true, 2);
-        };
-
-        second();
-        if (decoder.locked != ltc)
-            state.SkipWithError (ltc ? "the decoder did not lock" : "the decoder locked on noise");
-
-        for (auto _ : state)
-        {
-            second();
             benchmark::DoNotOptimize (decoder.decoded);
         }
-        state.SetLabel (ltc ? "LTC" : "noise");
-    }
-    BENCHMARK (BM_LtcDecoderPerSecond)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
-    void BM_LibltcDecodePerSecond (benchmark::State& state)
+        std::vector<float> input;
+        Ltc::Decoder decoder;
+    };
+
+    struct LibltcDecoderSecond
     {
-        auto input = secondOfLtc();
-        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder (
-            ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free);
-        LTCFrameExt frame;
-        for (auto _ : state)
+        void run()
+        {
             for (int start = 0; start < kSecond; start += kBlock)
             {
                 ltc_decoder_write_float (decoder.get(), input.data() + start, (size_t) kBlock, 0);
                 while (ltc_decoder_read (decoder.get(), &frame))
                     benchmark::DoNotOptimize (frame);
             }
+        }
+
+        std::vector<float> input = secondOfLtc();
+        std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder {
+            ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free };
+        LTCFrameExt frame {};
+    };
+
+    void BM_LtcDecoderPerSecond (benchmark::State& state)
+    {
+        const bool ltc = state.range (0) == 0;
+        DecoderSecond second (ltc);
+        if (second.decoder.locked != ltc)
+            state.SkipWithError (ltc ? "the decoder did not lock" : "the decoder locked on noise");
+
+        for (auto _ : state)
+            second.run();
+        state.SetLabel (ltc ? "LTC" : "noise");
+    }
+    BENCHMARK (BM_LtcDecoderPerSecond)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+    void BM_LibltcDecodePerSecond (benchmark::State& state)
+    {
+        LibltcDecoderSecond second;
+        for (auto _ : state)
+            second.run();
     }
     BENCHMARK (BM_LibltcDecodePerSecond)->Unit (benchmark::kMicrosecond);
 
-    const BenchmarkRatios::Register ratioDecoder ("LTC decoder / libltc decoder, one second of LTC",
-                                                  "BM_LtcDecoderPerSecond/0", "BM_LibltcDecodePerSecond");
+    const BenchmarkRatios::Register ratioDecoder (
+        "LTC decoder / libltc decoder, one second of LTC",
+        "BM_LtcDecoderPerSecond/0", "BM_LibltcDecodePerSecond",
+        [] { auto s = std::make_shared<DecoderSecond> (true); return BenchmarkRatios::Work ([s] { s->run(); }); },
+        [] { auto s = std::make_shared<LibltcDecoderSecond>(); return BenchmarkRatios::Work ([s] { s->run(); }); });
 }
