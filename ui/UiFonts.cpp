@@ -1,5 +1,9 @@
 #include "ui/UiFonts.h"
 
+// The same FreeType the framework draws with.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace Ltc::UiFonts
 {
 
@@ -30,6 +34,29 @@ namespace
 
         return outline;
     }
+
+    // The framework dereferences a face that FreeType could not open, or one
+    // without a Unicode character map, so the data is checked here first.
+    bool isUsableFont (const juce::MemoryBlock& data, juce::juce_wchar probe)
+    {
+        FT_Library library = nullptr;
+
+        if (data.isEmpty() || FT_Init_FreeType (&library) != 0)
+            return false;
+
+        bool usable = false;
+        FT_Face face = nullptr;
+
+        if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()), (FT_Long) data.getSize(), 0, &face) == 0)
+        {
+            usable = FT_Select_Charmap (face, FT_ENCODING_UNICODE) == 0
+                  && FT_Get_Char_Index (face, (FT_ULong) probe) != 0;
+            FT_Done_Face (face);
+        }
+
+        FT_Done_FreeType (library);
+        return usable;
+    }
 }
 
 bool hasRealGlyph (juce::Typeface& face, juce::juce_wchar c)
@@ -42,16 +69,11 @@ juce::Typeface::Ptr loadFace (const juce::File& file, juce::juce_wchar probe)
 {
     juce::MemoryBlock data;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.isEmpty())
+    if (! file.existsAsFile() || ! file.loadFileAsData (data) || ! isUsableFont (data, probe))
         return {};
 
     // The framework keeps its own copy of the data. A .ttc gives its first face.
-    auto face = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-
-    if (face == nullptr || face->getName().isEmpty())
-        return {};
-
-    return hasRealGlyph (*face, probe) ? face : juce::Typeface::Ptr();
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
 
 Faces loadSystemFaces()

@@ -33,7 +33,7 @@ struct Faces
 bool hasRealGlyph (juce::Typeface& face, juce::juce_wchar c);
 
 // Reads a font file into a typeface; null when the file is missing, is not a
-// font, or has no real glyph for the probe character.
+// font FreeType can open, or has no glyph for the probe character.
 juce::Typeface::Ptr loadFace (const juce::File& file, juce::juce_wchar probe);
 
 // The faces from the system's font files.
