@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (EditorColourScheme, DarkAndLightTables)
+TEST (UiEditorColourScheme, DarkAndLightTables)
 {
     using S = juce::LookAndFeel_V4::ColourScheme;
     const S::UIColour slots[] = { S::windowBackground, S::widgetBackground, S::menuBackground, S::outline, S::defaultText,

@@ -6,7 +6,7 @@
 
 namespace Palette = Ltc::Palette;
 
-TEST (Palette, ColoursClampedToTheTable)
+TEST (UiPalette, ColoursClampedToTheTable)
 {
     const struct { int index; juce::uint32 argb; } cases[] = {
         { -1, 0xff32cd32 }, { 0, 0xff32cd32 }, { 1, 0xffff0000 }, { 2, 0xffffffff }, { 3, 0xff00bfff },
@@ -23,7 +23,7 @@ TEST (Palette, ColoursClampedToTheTable)
     EXPECT_EQ (Palette::colour (5), juce::Colours::orange);
 }
 
-TEST (Palette, ChoosersListTheNamesWithItemIdsOneToTen)
+TEST (UiPalette, ChoosersListTheNamesWithItemIdsOneToTen)
 {
     EXPECT_EQ (Palette::names (false).joinIntoString (","), "Green,Red,White,Blue,Yellow,Orange,Cyan,Magenta,Amber,Violet");
     EXPECT_EQ (Palette::names (true).joinIntoString (","),

@@ -20,7 +20,7 @@ namespace
 
 // The output-level box: bound to outputLevelDb (-60..0 dB in steps of 0.1),
 // which has no text parser of its own.
-TEST (SliderTextGuard, OnlyFiniteNumbersMoveTheValue)
+TEST (UiSliderTextGuard, OnlyFiniteNumbersMoveTheValue)
 {
     const TestSupport::ScopedQuietHome home;
     const Ltc::UiFonts::Scope fonts;
@@ -64,7 +64,7 @@ TEST (SliderTextGuard, OnlyFiniteNumbersMoveTheValue)
     }
 }
 
-TEST (SliderTextGuard, RecognisesTheStartOfADecimalNumber)
+TEST (UiSliderTextGuard, RecognisesTheStartOfADecimalNumber)
 {
     for (auto* yes : { "0", "-6", "+6", " -6 dB", ".5", "5.", "-0.1x", "1e3" })
         EXPECT_TRUE (Ltc::startsWithDecimalNumber (yes)) << yes;
