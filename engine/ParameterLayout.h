@@ -44,6 +44,26 @@ namespace ParamIds
 
 constexpr int kNumParameters = 32;
 
+// Values of the choice parameters that code tests for, as their choice index.
+namespace RunMode
+{
+    inline constexpr int freeRun = 0;
+    inline constexpr int followDaw = 1;
+}
+
+namespace JamSource
+{
+    inline constexpr int ltc = 0;
+    inline constexpr int mtc = 1;
+    inline constexpr int osc = 2;
+}
+
+namespace Language
+{
+    inline constexpr int english = 0;
+    inline constexpr int chinese = 1;
+}
+
 // English names of the ten read-out colours, index 0 to 9.
 juce::StringArray getColourChoiceNames();
 

@@ -6,6 +6,7 @@
 #include "engine/LtcDecoder.h"
 #include "engine/MidiDevices.h"
 #include "engine/ParameterLayout.h"
+#include "engine/Readouts.h"
 #include "engine/Timecode.h"
 
 #include <array>
@@ -68,6 +69,19 @@ public:
 
     // Raw (denormalised) value of one of the 32 parameters.
     float readParam (const char* id) const noexcept { return parameters.getRawParameterValue (id)->load(); }
+
+    //==============================================================================
+    // What the editor, its windows and the OSC bridge ask of the processor
+    // (message thread). The audio thread takes each request flag with an exchange.
+    void requestReset() noexcept;
+    // The target is stored before the flag, so the flag is never seen without it.
+    void requestJump (int64_t targetFrame) noexcept;
+    // The read-outs as the audio, MIDI and timer threads last published them.
+    Ltc::Readouts readReadouts() const noexcept;
+    // The chosen MTC device identifiers, copied under deviceLock.
+    juce::String getMtcInputDeviceId() const;
+    juce::String getMtcOutputDeviceId() const;
+    //==============================================================================
 
     juce::AudioProcessorValueTreeState parameters;
 

@@ -159,7 +159,7 @@ void OscManager::handleCommand (const juce::String& word, int rights, const juce
     else if (word == "reset")
     {
         if (transport)
-            processor.resetRequested.store (true);
+            processor.requestReset();
     }
     else if (word == "jump")
     {
@@ -226,8 +226,7 @@ void OscManager::handleJump (const juce::OSCMessage& message)
     const int seconds = limitMinutesOrSeconds (argInt (message, 2, 0));
     const int frames = juce::jlimit (0, rate.nominalFps - 1, argInt (message, 3, 0));
 
-    processor.jumpTargetFrame.store (timecodeToFrames (hours, minutes, seconds, frames, rate));
-    processor.jumpRequested.store (true);
+    processor.requestJump (timecodeToFrames (hours, minutes, seconds, frames, rate));
 }
 
 void OscManager::handleTimecodeInput (const juce::StringArray& parts, const juce::OSCMessage& message)

@@ -2,17 +2,26 @@
 
 #include "engine/PluginProcessor.h"
 
-TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (owner)
+// Construction, destruction, the controls' actions and the mode rules.
+
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor), processorRef (processor)
 {
     setSize (560, 708);
+    setLookAndFeel (&lookAndFeel);
 }
 
-TessmarLTCGeneratorAudioProcessorEditor::~TessmarLTCGeneratorAudioProcessorEditor() = default;
-
-void TessmarLTCGeneratorAudioProcessorEditor::paint (juce::Graphics& g)
+TessmarLTCGeneratorAudioProcessorEditor::~TessmarLTCGeneratorAudioProcessorEditor()
 {
-    g.fillAll (juce::Colour (0xff1a1a1a));
+    stopTimer();
+    setLookAndFeel (nullptr);
+    closeWindows();
 }
 
-void TessmarLTCGeneratorAudioProcessorEditor::resized() {}
+void TessmarLTCGeneratorAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&) {}
+
+void TessmarLTCGeneratorAudioProcessorEditor::updateModeControls() {}
+
+void TessmarLTCGeneratorAudioProcessorEditor::syncStartTimeEditors() {}
+
+void TessmarLTCGeneratorAudioProcessorEditor::updateStartFrameRange() {}

@@ -1,5 +1,7 @@
 #include "update/UpdatePlatform.h"
 
+#include "ui/UiFonts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -9,6 +11,19 @@ namespace Ltc
 {
 namespace
 {
+    // The alert lays its text out when it is built, so our faces (Chinese
+    // among them) are installed first, and stay while it is shown: it may
+    // outlive every editor.
+    class UpdateAlertWindow final : private UiFonts::Scope,
+                                    public juce::AlertWindow
+    {
+    public:
+        explicit UpdateAlertWindow (const UpdateAlertContent& content)
+            : juce::AlertWindow (content.title, content.message, juce::MessageBoxIconType::InfoIcon)
+        {
+        }
+    };
+
     class DesktopUpdatePlatform final : public UpdatePlatform
     {
     public:
@@ -16,7 +31,7 @@ namespace
         {
             // Our own window rather than the framework's two-button box, which
             // reports the second button and Escape alike.
-            auto* alert = new juce::AlertWindow (content.title, content.message, juce::MessageBoxIconType::InfoIcon);
+            auto* alert = new UpdateAlertWindow (content);
             alert->addButton (content.downloadButton, updateAlertDownload, juce::KeyPress (juce::KeyPress::returnKey));
             alert->addButton (content.laterButton, updateAlertLater);
             alert->setEscapeKeyCancels (true);   // Escape and the close button report 0

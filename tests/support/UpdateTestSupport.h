@@ -9,6 +9,8 @@
 #include "update/UpdatePlatform.h"
 #include "update/UpdateWorkers.h"
 
+#include "support/MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
@@ -81,30 +83,6 @@ private:
     ScopedEnv home, xdgConfig, proxy, proxyUpper;
 };
 
-// Runs the message loop until the condition holds; false on time-out.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
-// Runs every message queued so far (the queue is first in, first out).
-inline void flushMessages()
-{
-    auto done = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-    pumpUntil ([done] { return *done; });
-}
-
 inline int runningWorkers()
 {
     return Ltc::currentUpdateWorkers()->numRunning();
@@ -113,8 +91,8 @@ inline int runningWorkers()
 // Waits, pumping, until no update worker runs, then handles what they queued.
 inline bool settleWorkers (int timeoutMs = 20000)
 {
-    const bool ended = pumpUntil ([] { return runningWorkers() == 0; }, timeoutMs);
-    flushMessages();
+    const bool ended = TestSupport::pumpUntil ([] { return runningWorkers() == 0; }, timeoutMs);
+    TestSupport::flushMessages();
     return ended;
 }
 
@@ -216,7 +194,7 @@ public:
 
     bool waitForEvents (const juce::String& kind, size_t count, int timeoutMs = 10000) const
     {
-        return pumpUntil ([&] { return events (kind).size() >= count; }, timeoutMs);
+        return TestSupport::pumpUntil ([&] { return events (kind).size() >= count; }, timeoutMs);
     }
 
     static juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
@@ -257,7 +235,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE (Ltc::shutDownUpdateWorkers (10000));
-        flushMessages();
+        TestSupport::flushMessages();
 
         Ltc::UpdateCheckerTesting::setBaseUrl ({});
         Ltc::UpdateCheckerTesting::setClock (nullptr);

@@ -7,6 +7,8 @@
 
 #include "engine/PluginProcessor.h"
 #include "osc/OscManager.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessorSupport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -37,26 +39,6 @@ extern char** environ;
 namespace OscPeer
 {
 using Bytes = std::string;
-
-//==============================================================================
-// Message loop: the receiver delivers and the bridge's timer ticks only while
-// the loop runs.
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return done();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-inline void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 
 // Generous timeouts: the sanitizer tree is many times slower.
 inline constexpr int kDeliveryTimeoutMs = 20000;
@@ -376,7 +358,7 @@ public:
     // least `count` have arrived or the time is up.
     std::vector<std::string> waitForLines (size_t count, int timeoutMs = kDeliveryTimeoutMs)
     {
-        pumpUntil ([&] { readAvailable(); return lines.size() >= count; }, timeoutMs);
+        TestSupport::pumpUntil ([&] { readAvailable(); return lines.size() >= count; }, timeoutMs);
         return lines;
     }
 
@@ -404,7 +386,7 @@ private:
 
         // Ready once a probe comes back; a port taken meanwhile makes it exit.
         UdpSocket probe;
-        const bool ready = pumpUntil ([&]
+        const bool ready = TestSupport::pumpUntil ([&]
         {
             probe.sendTo (listenPort, message ("/probe"));
             readAvailable();
@@ -466,16 +448,6 @@ private:
     std::string pending;
     std::vector<std::string> lines;
 };
-
-//==============================================================================
-// The processor as the standalone application builds it, so it holds a bridge.
-inline std::unique_ptr<TessmarLTCGeneratorAudioProcessor> makeStandaloneProcessor()
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto p = std::make_unique<TessmarLTCGeneratorAudioProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
 
 // Enabled, receiving on a free loopback port, sending to `targetPort` (or
 // nothing when it is negative), all three rights for the roots given.

@@ -84,7 +84,7 @@ TEST (CrossSubsystem, GeneratedTimeGoesOutAsMtc)
 
 TEST (CrossSubsystem, OscJumpAndRunMoveTheGenerator)
 {
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     auto config = OscPeer::loopbackConfig();
     p->oscManager->setConfig (config);
     prepare (*p, kRate, kBlock);

@@ -3,6 +3,7 @@
 // Drives a processor built in the test as a host would: sets parameters
 // through the tree, feeds an input channel and collects the outputs block by block.
 #include "engine/PluginProcessor.h"
+#include "support/ProcessorSupport.h"
 
 #include <functional>
 #include <vector>
@@ -12,11 +13,7 @@ namespace GeneratorHarness
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 
-inline void setParam (Processor& p, const char* id, float rawValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
-}
+using TestSupport::setParam;
 
 inline void setStartTime (Processor& p, int h, int m, int s, int f)
 {

@@ -57,8 +57,8 @@ namespace
 
         void expectRate (int rowOfMtcFrameRate, bool autoDetect)
         {
-            ProcessorTestAccess::setParam (p, "mtcAutoDetect", autoDetect ? 1.0f : 0.0f);
-            ProcessorTestAccess::setParam (p, "mtcFrameRate", (float) rowOfMtcFrameRate);
+            TestSupport::setParam (p, "mtcAutoDetect", autoDetect ? 1.0f : 0.0f);
+            TestSupport::setParam (p, "mtcFrameRate", (float) rowOfMtcFrameRate);
         }
     };
 }

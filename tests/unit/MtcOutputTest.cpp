@@ -244,9 +244,9 @@ TEST_F (MtcOutput, RestartsWithAFullFrame)
     EXPECT_EQ (countFullFrames (tickAt (100)), 1);
     EXPECT_EQ (countFullFrames (tickAt (104)), 0);
 
-    ProcessorTestAccess::setParam (p, "mtcOutput", 0.0f);
+    TestSupport::setParam (p, "mtcOutput", 0.0f);
     EXPECT_TRUE (tickAt (108).empty());
-    ProcessorTestAccess::setParam (p, "mtcOutput", 1.0f);
+    TestSupport::setParam (p, "mtcOutput", 1.0f);
     EXPECT_EQ (countFullFrames (tickAt (112)), 1) << "output turned off and on";
 
     p.generating.store (false);

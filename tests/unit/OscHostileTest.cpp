@@ -39,7 +39,7 @@ namespace
     class OscHostile : public ::testing::Test
     {
     protected:
-        std::unique_ptr<Processor> processor = makeStandaloneProcessor();
+        std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
         Ltc::OscManager& bridge = *processor->oscManager;
         UdpSocket attacker;
         int port = -1;
@@ -69,7 +69,7 @@ namespace
             sentinelValue = 1 - sentinelValue;
             const auto sentinel = message ("/h/jamSyncSource", { i (sentinelValue) });
             int sent = 0;
-            return pumpUntil ([&]
+            return TestSupport::pumpUntil ([&]
             {
                 if (sent++ % 50 == 0)
                     send (sentinel);
@@ -248,7 +248,7 @@ TEST_F (OscHostile, DeeplyNestedBundles)
     };
 
     send (nested (Ltc::kMaxOscBundleNesting, 4));
-    EXPECT_TRUE (pumpUntil ([&] { return processor->readParam (P::frameRate) == 4.0f; }, kDeliveryTimeoutMs))
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return processor->readParam (P::frameRate) == 4.0f; }, kDeliveryTimeoutMs))
         << "the message at the deepest nesting let through acts";
 
     const auto before = snapshot (*processor);

@@ -37,7 +37,7 @@ namespace
     class OscInput : public ::testing::Test
     {
     protected:
-        std::unique_ptr<Processor> processor = OscPeer::makeStandaloneProcessor();
+        std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
         Ltc::OscManager& bridge = *processor->oscManager;
 
         void configure (juce::StringArray roots = { "h" }, juce::Array<int> rights = { 7 }, int formatIndex = 0,
@@ -216,7 +216,7 @@ TEST_F (OscInput, CommandsRightAfterAUserChangeTakeEffectAndReachTheHost)
     EXPECT_EQ (ears.gesturesEnded, 2);
 
     // The tree's stored copy follows once its timer has run.
-    OscPeer::pumpUntil ([&] { return (float) processor->parameters.state.getChildWithProperty ("id", P::frameRate)
+    TestSupport::pumpUntil ([&] { return (float) processor->parameters.state.getChildWithProperty ("id", P::frameRate)
                                              .getProperty ("value") == 5.0f; }, OscPeer::kDeliveryTimeoutMs);
     EXPECT_EQ ((float) processor->parameters.state.getChildWithProperty ("id", P::frameRate).getProperty ("value"), 5.0f);
 

@@ -18,7 +18,7 @@ namespace
 
         DefaultPortWatch()
         {
-            OscPeer::pumpUntil ([this]
+            TestSupport::pumpUntil ([this]
             {
                 socket = std::make_unique<OscPeer::UdpSocket> (9000);
                 return socket->isBound();
@@ -32,10 +32,10 @@ namespace
         for (int frame = 0; frame < 20; ++frame)
         {
             p.currentFrame = frame;
-            OscPeer::pumpFor (20);
+            TestSupport::pumpFor (20);
         }
         p.generating = false;
-        OscPeer::pumpFor (50);
+        TestSupport::pumpFor (50);
     }
 }
 
@@ -77,7 +77,7 @@ TEST (OscNetwork, NothingIsOpenedOrSentUnderTheVst3WrapperOrAtTheDefaults)
 
 TEST (OscNetwork, ReconfiguringClosesAndReopensBothSides)
 {
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     auto& bridge = *p->oscManager;
     OscPeer::UdpSocket target;
     const auto udpBefore = OscPeer::udpSocketsOfThisProcess();
@@ -117,7 +117,7 @@ TEST (OscNetwork, ReconfiguringClosesAndReopensBothSides)
 
 TEST (OscNetwork, EachSideOpensOrFailsOnItsOwn)
 {
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     auto& bridge = *p->oscManager;
     OscPeer::UdpSocket target;
 
@@ -158,7 +158,7 @@ TEST (OscNetwork, EachSideOpensOrFailsOnItsOwn)
 // oscsend (liblo) acting on the processor through the bridge.
 TEST (OscNetwork, OscsendCommandsAndTimecodeActOnTheProcessor)
 {
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     auto& bridge = *p->oscManager;
     auto c = OscPeer::loopbackConfig (-1, { "cue" });
     ASSERT_TRUE (OscPeer::configureListening (bridge, c));
@@ -170,7 +170,7 @@ TEST (OscNetwork, OscsendCommandsAndTimecodeActOnTheProcessor)
         ASSERT_EQ (OscPeer::oscsend (port, address, types, values), 0)
             << "oscsend (Debian package liblo-tools) must be installed and runnable";
     };
-    auto arrives = [] (const std::function<bool()>& done) { return OscPeer::pumpUntil (done, OscPeer::kDeliveryTimeoutMs); };
+    auto arrives = [] (const std::function<bool()>& done) { return TestSupport::pumpUntil (done, OscPeer::kDeliveryTimeoutMs); };
     auto param = [&p] (const char* id) { return p->readParam (id); };
 
     send ("/cue/run");
@@ -208,7 +208,7 @@ TEST (OscNetwork, OscsendCommandsAndTimecodeActOnTheProcessor)
 // its own output: the published time becomes the received time.
 TEST (OscNetwork, ABridgeListeningToItselfReceivesItsOwnTimecode)
 {
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     auto& bridge = *p->oscManager;
 
     bool listening = false;
@@ -246,7 +246,7 @@ TEST (OscNetwork, ABridgeListeningToItselfReceivesItsOwnTimecode)
         }
         return false;
     };
-    EXPECT_TRUE (OscPeer::pumpUntil (received, OscPeer::kDeliveryTimeoutMs));
+    EXPECT_TRUE (TestSupport::pumpUntil (received, OscPeer::kDeliveryTimeoutMs));
     EXPECT_EQ (Ltc::timecodeToString (Ltc::unpackTimecode (p->oscPacked.load())), "03:04:05:06");
     EXPECT_FALSE (Ltc::paramIsOn (p->readParam (P::running))) << "running/locked are not commands";
 }

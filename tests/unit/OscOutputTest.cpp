@@ -12,7 +12,7 @@ namespace
     class OscOutput : public ::testing::Test
     {
     protected:
-        std::unique_ptr<Processor> processor = OscPeer::makeStandaloneProcessor();
+        std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
         Ltc::OscManager& bridge = *processor->oscManager;
         OscPeer::UdpSocket peer;
 
@@ -159,13 +159,13 @@ TEST_F (OscOutput, TheBridgesOwnTimerSendsWhileTheLoopRuns)
 {
     generate (250, 2);
     Lines lines;
-    OscPeer::pumpUntil ([&]
+    TestSupport::pumpUntil ([&]
     {
         for (auto& l : peer.receiveDescribed())
             lines.push_back (l);
         return lines.size() >= 4;
     }, OscPeer::kDeliveryTimeoutMs);
-    OscPeer::pumpFor (100);
+    TestSupport::pumpFor (100);
     for (auto& l : peer.receiveDescribed())
         lines.push_back (l);
 

@@ -7,10 +7,4 @@
 struct ProcessorTestAccess
 {
     static void tick (TessmarLTCGeneratorAudioProcessor& p) { p.timerCallback(); }
-
-    // Sets a parameter by its raw (denormalised) value through the tree.
-    static void setParam (TessmarLTCGeneratorAudioProcessor& p, const char* id, float rawValue)
-    {
-        GeneratorHarness::setParam (p, id, rawValue);
-    }
 };

@@ -47,7 +47,7 @@ TEST (StateRoundTrip, FreshInstanceSavesItsDefaultsAndRestoresThemElsewhere)
         EXPECT_EQ (child->getTagName(), "PARAM");
 
     Processor other;
-    ProcessorTestAccess::setParam (other, "outputLevelDb", -40.0f);
+    TestSupport::setParam (other, "outputLevelDb", -40.0f);
     restore (other, block);
     expectSameParameters (fresh, other);
     EXPECT_EQ (other.ltcOutMask.load(), 3u);
@@ -61,12 +61,12 @@ TEST (StateRoundTrip, NonDefaultParametersAndSettingsSurviveTwoInstances)
     FakeMidiDevices devices;
     Processor first;
     first.midiDevices = &devices;
-    ProcessorTestAccess::setParam (first, "frameRate", 5.0f);
-    ProcessorTestAccess::setParam (first, "startHour", 10.0f);
-    ProcessorTestAccess::setParam (first, "outputLevelDb", -30.5f);
-    ProcessorTestAccess::setParam (first, "language", 0.0f);
-    ProcessorTestAccess::setParam (first, "jamSync", 1.0f);
-    ProcessorTestAccess::setParam (first, "sizeMtcTime", 2.5f);
+    TestSupport::setParam (first, "frameRate", 5.0f);
+    TestSupport::setParam (first, "startHour", 10.0f);
+    TestSupport::setParam (first, "outputLevelDb", -30.5f);
+    TestSupport::setParam (first, "language", 0.0f);
+    TestSupport::setParam (first, "jamSync", 1.0f);
+    TestSupport::setParam (first, "sizeMtcTime", 2.5f);
 
     auto xml = xmlOf (save (first));
     xml->setAttribute ("mtcInDev", "in-1");
@@ -152,7 +152,7 @@ TEST (StateRoundTrip, RootTagIsComparedWithoutLetterCase)
     EXPECT_EQ (xmlOf (save (p))->getTagName(), "PARAMETERS");
 
     // Parameters still follow the tree after the rename.
-    ProcessorTestAccess::setParam (p, "frameRate", 1.0f);
+    TestSupport::setParam (p, "frameRate", 1.0f);
     EXPECT_EQ (xmlOf (save (p))->getChildByAttribute ("id", "frameRate")->getDoubleAttribute ("value"), 1.0);
 
     // Any other root changes nothing at all.
@@ -173,7 +173,7 @@ TEST (StateRoundTrip, NonFiniteParameterValuesLeaveTheParameterAlone)
     {
         SCOPED_TRACE (bad);
         restore (p, freshStateWith ({}));
-        ProcessorTestAccess::setParam (p, "outputLevelDb", -20.0f);
+        TestSupport::setParam (p, "outputLevelDb", -20.0f);
 
         auto block = withParamValue (freshStateWith ({ { "ltcInCh", "6" } }), "outputLevelDb", bad);
         block = withParamValue (block, "frameRate", "4");
@@ -203,7 +203,7 @@ TEST (StateDeferredReopening, DevicesOpenOnTheMessageThreadAfterARestore)
     EXPECT_TRUE (devices.inputOpenAttempts.empty()) << "no device opens on the restoring thread";
     EXPECT_EQ (p.midiInput, nullptr);
 
-    pumpMessages();
+    TestSupport::pumpFor (30);
     EXPECT_NE (p.midiInput, nullptr);
     EXPECT_NE (p.midiOutput, nullptr);
     EXPECT_EQ (devices.inputOpenAttempts, (std::vector<juce::String> { "in-1" }));
@@ -211,13 +211,13 @@ TEST (StateDeferredReopening, DevicesOpenOnTheMessageThreadAfterARestore)
 
     // A state without identifiers closes both devices.
     restore (p, freshStateWith ({ { "mtcInDev", nullptr }, { "mtcOutDev", nullptr } }));
-    pumpMessages();
+    TestSupport::pumpFor (30);
     EXPECT_EQ (p.midiInput, nullptr);
     EXPECT_EQ (p.midiOutput, nullptr);
 
     // A device that does not open keeps its identifier for the next save.
     restore (p, freshStateWith ({ { "mtcInDev", "unplugged" } }));
-    pumpMessages();
+    TestSupport::pumpFor (30);
     EXPECT_EQ (p.midiInput, nullptr);
     EXPECT_EQ (settingOf (p, "mtcInDev"), "unplugged");
 }
@@ -230,7 +230,7 @@ TEST (StateDeferredReopening, DoesNothingOnceTheProcessorIsGone)
         p.midiDevices = &devices;
         restore (p, freshStateWith ({ { "mtcInDev", "in-1" }, { "mtcOutDev", "out-1" } }));
     }
-    pumpMessages();
+    TestSupport::pumpFor (30);
     EXPECT_TRUE (devices.inputOpenAttempts.empty());
     EXPECT_TRUE (devices.outputOpenAttempts.empty());
     EXPECT_EQ (devices.openOutputs, 0);

@@ -2,6 +2,7 @@
 
 // Helpers for tests of the saved state: saving, restoring and crafting blocks.
 #include "engine/PluginProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <string>
 
@@ -76,10 +77,5 @@ namespace StateTest
     inline juce::String settingOf (Processor& p, const char* attribute)
     {
         return xmlOf (save (p))->getStringAttribute (attribute);
-    }
-
-    inline void pumpMessages (int milliseconds = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 }

@@ -321,11 +321,11 @@ TEST_F (UpdateCheck, AServerThatNeverFinishesIsCutOffAtTheDeadline)
         Ltc::checkForUpdatesIfDue (false);
 
         // Well before the framework's own 8 s time-out, and for the drip, ever.
-        ASSERT_TRUE (pumpUntil ([] { return runningWorkers() == 0; }, 7000));
+        ASSERT_TRUE (TestSupport::pumpUntil ([] { return runningWorkers() == 0; }, 7000));
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 1400.0);
         EXPECT_TRUE (server->waitForEvents ("disconnected", disconnectsBefore + 1));
 
-        flushMessages();
+        TestSupport::flushMessages();
         EXPECT_TRUE (platform->alerts.empty());
     }
 }
@@ -341,7 +341,7 @@ TEST_F (UpdateCheck, ShutdownCancelsAWorkerWaitingForTheServer)
     EXPECT_TRUE (Ltc::shutDownUpdateWorkers (5000));
     EXPECT_TRUE (server->waitForEvents ("disconnected", 1));
 
-    flushMessages();
+    TestSupport::flushMessages();
     EXPECT_TRUE (platform->alerts.empty());
 
     // The next check starts afresh.
@@ -359,7 +359,7 @@ TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)
     ASSERT_TRUE (waitForWorkersOffTheLoop());
     EXPECT_TRUE (Ltc::shutDownUpdateWorkers (1000));
 
-    flushMessages();
+    TestSupport::flushMessages();
     EXPECT_TRUE (platform->alerts.empty());
 }
 

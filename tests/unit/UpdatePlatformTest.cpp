@@ -31,7 +31,7 @@ namespace
         // The arguments of the next run, once it has finished.
         std::optional<juce::StringArray> nextRun()
         {
-            if (! pumpUntil ([this] { return argsFile.existsAsFile(); }))
+            if (! TestSupport::pumpUntil ([this] { return argsFile.existsAsFile(); }))
                 return {};
 
             juce::MemoryBlock raw;
@@ -228,11 +228,11 @@ TEST (UpdateAlertWindow, ButtonsReportTheirResults)
         ASSERT_NE (findButton (*alert, "Later"), nullptr);
 
         action.act (*alert);
-        ASSERT_TRUE (pumpUntil ([result] { return result->has_value(); }, 5000));
+        ASSERT_TRUE (TestSupport::pumpUntil ([result] { return result->has_value(); }, 5000));
         EXPECT_EQ (**result, action.expected);
 
         // The window deletes itself once dismissed.
-        EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
+        EXPECT_TRUE (TestSupport::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
     }
 }
 
