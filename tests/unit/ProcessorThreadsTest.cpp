@@ -24,15 +24,15 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     constexpr int kBlocks = 4000;
 
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    auto p = OscPeer::makeStandaloneProcessor();
+    auto p = TestSupport::makeStandaloneProcessor();
     p->midiDevices = &devices;
     p->oscManager->setConfig (OscPeer::loopbackConfig());
     p->setMtcInputDevice ("in-1");
     p->setMtcOutputDevice ("out-1");
     GeneratorHarness::prepare (*p, 48000.0, 480);
-    GeneratorHarness::setParam (*p, P::running, 1);
-    GeneratorHarness::setParam (*p, P::jamSync, 1);
-    GeneratorHarness::setParam (*p, P::jamSyncSource, 1);
+    TestSupport::setParam (*p, P::running, 1);
+    TestSupport::setParam (*p, P::jamSync, 1);
+    TestSupport::setParam (*p, P::jamSyncSource, 1);
 
     std::atomic<bool> audioDone { false };
     std::atomic<bool> jammed { false };
@@ -83,7 +83,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         if (tick % 50 == 25)
             p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
         if (tick % 200 == 100)
-            GeneratorHarness::setParam (*p, P::jamSyncSource, (tick / 200) % 2 == 0 ? 1.0f : 2.0f);
+            TestSupport::setParam (*p, P::jamSyncSource, (tick / 200) % 2 == 0 ? 1.0f : 2.0f);
         EXPECT_EQ (p->getCurrentTimecodeString().length(), 11);
         std::this_thread::yield();
     }
