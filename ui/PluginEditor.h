@@ -48,9 +48,6 @@ private:
     // Deletes the windows still open (time display first); for the destructor.
     void closeWindows();
 
-    // Tests of the layout read the controls' bounds.
-    friend struct EditorLayoutTestAccess;
-
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
