@@ -1,4 +1,4 @@
-#include "EditorLayoutTestAccess.h"
+#include "EditorLayoutControls.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 namespace
 {
-    using Access = EditorLayoutTestAccess;
     using Editor = TessmarLTCGeneratorAudioProcessorEditor;
 
     struct Placed
@@ -87,89 +86,98 @@ namespace
         return t;
     }
 
-    void expectLayout (Editor& editor, const Table& expected)
+    void expectLayout (EditorTestAccess& a, const Table& expected)
     {
-        EXPECT_EQ (expected.size(), Access::components (editor).size()) << "every placed control is in the table";
+        EXPECT_EQ (expected.size(), layoutControls (a).size()) << "every placed control is in the table";
 
         for (const auto& p : expected)
-            EXPECT_EQ (Access::component (editor, p.name).getBounds(), p.bounds) << p.name;
+            EXPECT_EQ (layoutControl (a, p.name).getBounds(), p.bounds) << p.name;
     }
 
     class UiEditorLayout : public TestSupport::UiFixture
     {
     protected:
-        Editor& open()
+        EditorTestAccess& open()
         {
             editor = openEditor();
-            auto* e = dynamic_cast<Editor*> (editor.get());
-            EXPECT_NE (e, nullptr);
-            return *e;
+            access = std::make_unique<EditorTestAccess> (*editor);
+            return *access;
+        }
+
+        // Re-captions and lays the editor out in the language, as the
+        // settings window does.
+        void setLanguage (int language)
+        {
+            TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) language);
+            access->editor.updateLanguage();
         }
 
         void TearDown() override
         {
+            access.reset();
             editor.reset();
             UiFixture::TearDown();
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<EditorTestAccess> access;
     };
 }
 
 TEST_F (UiEditorLayout, DesignSizeInEnglishAndInChinese)
 {
-    auto& e = open();
-    e.setSize (560, 708);
+    auto& a = open();
+    a.editor.setSize (560, 708);
 
-    Access::layOutAs (e, false);
-    expectLayout (e, designTable());
+    setLanguage (Ltc::Language::english);
+    expectLayout (a, designTable());
 
-    Access::layOutAs (e, true);
-    expectLayout (e, chineseTable());
+    setLanguage (Ltc::Language::chinese);
+    expectLayout (a, chineseTable());
 
-    auto& slider = Access::outputLevelSlider (e);
+    auto& slider = a.outputLevelSlider();
     EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxRight);
     EXPECT_TRUE (slider.isTextBoxEditable());
     EXPECT_EQ (slider.getTextBoxWidth(), 90);
     EXPECT_EQ (slider.getTextBoxHeight(), 30);
-    EXPECT_FLOAT_EQ (Access::lookAndFeel (e).scale, 1.0f);
+    EXPECT_FLOAT_EQ (a.lookAndFeel().scale, 1.0f);
 }
 
 TEST_F (UiEditorLayout, DoubleSizeDoublesEverythingAndTheFonts)
 {
-    auto& e = open();
-    e.setSize (1120, 1416);
+    auto& a = open();
+    a.editor.setSize (1120, 1416);
 
-    Access::layOutAs (e, false);
-    expectLayout (e, doubled (designTable()));
-    Access::layOutAs (e, true);
-    expectLayout (e, doubled (chineseTable()));
+    setLanguage (Ltc::Language::english);
+    expectLayout (a, doubled (designTable()));
+    setLanguage (Ltc::Language::chinese);
+    expectLayout (a, doubled (chineseTable()));
 
-    auto& lookAndFeel = Access::lookAndFeel (e);
+    auto& lookAndFeel = a.lookAndFeel();
     EXPECT_FLOAT_EQ (lookAndFeel.scale, 2.0f);
-    EXPECT_EQ (Access::component (e, "titleLabel").getBounds(), juce::Rectangle<int> (36, 24, 724, 92));
-    EXPECT_EQ (Access::outputLevelSlider (e).getBounds(), juce::Rectangle<int> (300, 1316, 784, 60));
-    EXPECT_EQ (Access::outputLevelSlider (e).getTextBoxWidth(), 180);
-    EXPECT_EQ (Access::outputLevelSlider (e).getTextBoxHeight(), 60);
+    EXPECT_EQ (layoutControl (a, "titleLabel").getBounds(), juce::Rectangle<int> (36, 24, 724, 92));
+    EXPECT_EQ (a.outputLevelSlider().getBounds(), juce::Rectangle<int> (300, 1316, 784, 60));
+    EXPECT_EQ (a.outputLevelSlider().getTextBoxWidth(), 180);
+    EXPECT_EQ (a.outputLevelSlider().getTextBoxHeight(), 60);
 
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ (Access::startTimeEditor (e, i).getFont().getHeight(), 40.0f);
-        EXPECT_FLOAT_EQ (Access::jumpTimeEditor (e, i).getFont().getHeight(), 40.0f);
+        EXPECT_FLOAT_EQ (a.startField (i).getFont().getHeight(), 40.0f);
+        EXPECT_FLOAT_EQ (a.jumpField (i).getFont().getHeight(), 40.0f);
     }
 
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (Access::timecodeLabel (e)).getHeight(), 96.0f);
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (Access::ltcDecodedLabel (e)).getHeight(), 60.0f);
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (Access::mtcDecodedLabel (e)).getHeight(), 60.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (a.timecodeLabel()).getHeight(), 96.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (a.ltcDecodedLabel()).getHeight(), 60.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (a.mtcDecodedLabel()).getHeight(), 60.0f);
 }
 
 TEST_F (UiEditorLayout, QuarterLargerRoundsHalvesToEvenAndSqueezesTheLastRows)
 {
-    auto& e = open();
-    e.setSize (700, 885);
-    Access::layOutAs (e, false);
+    auto& a = open();
+    a.editor.setSize (700, 885);
+    setLanguage (Ltc::Language::english);
 
-    const auto bounds = [&e] (const std::string& name) { return Access::component (e, name).getBounds(); };
+    const auto bounds = [&a] (const std::string& name) { return layoutControl (a, name).getBounds(); };
 
     struct Case { const char* name; int width, height; };
     const Case cases[] = {
@@ -203,9 +211,9 @@ TEST_F (UiEditorLayout, QuarterLargerRoundsHalvesToEvenAndSqueezesTheLastRows)
     EXPECT_EQ (bounds ("jumpUnitLabels[0]").getX(), 353);
     EXPECT_EQ (bounds ("jumpTimeEditors[0]").getX(), 354);
 
-    EXPECT_EQ (Access::outputLevelSlider (e).getTextBoxWidth(), 112);
-    EXPECT_EQ (Access::outputLevelSlider (e).getTextBoxHeight(), 38);
-    EXPECT_FLOAT_EQ (Access::lookAndFeel (e).scale, 1.25f);
+    EXPECT_EQ (a.outputLevelSlider().getTextBoxWidth(), 112);
+    EXPECT_EQ (a.outputLevelSlider().getTextBoxHeight(), 38);
+    EXPECT_FLOAT_EQ (a.lookAndFeel().scale, 1.25f);
 
     // No control reaches past the group that frames it.
     for (const auto& [group, members] : std::vector<std::pair<std::string, std::vector<std::string>>> {
@@ -220,23 +228,24 @@ TEST_F (UiEditorLayout, QuarterLargerRoundsHalvesToEvenAndSqueezesTheLastRows)
 
 TEST_F (UiEditorLayout, BelowHalfWidthTheLayoutKeepsScalingButTheFontsStopAtHalf)
 {
-    auto& e = open();
-    e.setSize (252, 318); // s = 0.45
+    auto& a = open();
+    a.editor.setSize (252, 318); // s = 0.45
 
-    EXPECT_EQ (Access::component (e, "themeButton").getBounds(), juce::Rectangle<int> (225, 5, 22, 21));
-    EXPECT_EQ (Access::component (e, "timecodeLabel").getBounds(), juce::Rectangle<int> (5, 31, 242, 27));
-    EXPECT_FLOAT_EQ (Access::jumpTimeEditor (e, 0).getFont().getHeight(), 20.0f * 0.45f);
+    EXPECT_EQ (layoutControl (a, "themeButton").getBounds(), juce::Rectangle<int> (225, 5, 22, 21));
+    EXPECT_EQ (layoutControl (a, "timecodeLabel").getBounds(), juce::Rectangle<int> (5, 31, 242, 27));
+    EXPECT_FLOAT_EQ (a.jumpField (0).getFont().getHeight(), 20.0f * 0.45f);
 
-    auto& lookAndFeel = Access::lookAndFeel (e);
+    auto& lookAndFeel = a.lookAndFeel();
     EXPECT_FLOAT_EQ (lookAndFeel.scale, 0.5f);
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (Access::timecodeLabel (e)).getHeight(), 24.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (a.timecodeLabel()).getHeight(), 24.0f);
     EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 10.0f);
 }
 
 TEST_F (UiEditorLayout, OnlyAWidthChangeRescalesAndResetsTheLookAndFeelColours)
 {
-    auto& e = open();
-    auto& lookAndFeel = Access::lookAndFeel (e);
+    auto& a = open();
+    auto& e = a.editor;
+    auto& lookAndFeel = a.lookAndFeel();
     const juce::Colour marked (0xff123456);
     const auto defaultColour = [&lookAndFeel]
     {
@@ -268,13 +277,14 @@ TEST_F (UiEditorLayout, ANewEditorLaysOutInItsLanguageFromTheStart)
     for (const auto language : { Ltc::Language::chinese, Ltc::Language::english })
     {
         TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) language);
-        auto& e = open();
+        auto& a = open();
         const auto chinese = language == Ltc::Language::chinese;
 
-        EXPECT_EQ (Access::isChinese (e), chinese);
-        EXPECT_EQ (Access::component (e, "ltcManualRateLabel").getX(), chinese ? 266 : 226);
-        EXPECT_EQ (Access::component (e, "mtcManualRateBox").getBounds(),
+        EXPECT_EQ (a.isChinese(), chinese);
+        EXPECT_EQ (layoutControl (a, "ltcManualRateLabel").getX(), chinese ? 266 : 226);
+        EXPECT_EQ (layoutControl (a, "mtcManualRateBox").getBounds(),
                    chinese ? juce::Rectangle<int> (376, 542, 166, 30) : juce::Rectangle<int> (336, 542, 206, 30));
+        access.reset();
         editor.reset();
     }
 }
