@@ -1,6 +1,9 @@
 #pragma once
 
 #include "support/EditorTestAccess.h"
+#include "support/UiTestSupport.h"
+
+#include <memory>
 
 #include <stdexcept>
 #include <string>
@@ -52,3 +55,38 @@ inline juce::Component& layoutControl (EditorTestAccess& a, const std::string& n
 
     throw std::invalid_argument ("no control " + name);
 }
+
+// An editor on the fixture's processor, its controls in reach.
+class EditorLayoutFixture : public TestSupport::UiFixture
+{
+protected:
+    EditorTestAccess& open()
+    {
+        editor = openEditor();
+        access = std::make_unique<EditorTestAccess> (*editor);
+        return *access;
+    }
+
+    // Re-captions and lays the editor out in the language, as the
+    // settings window does.
+    void setLanguage (int language)
+    {
+        TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) language);
+        access->editor.updateLanguage();
+    }
+
+    void close()
+    {
+        access.reset();
+        editor.reset();
+    }
+
+    void TearDown() override
+    {
+        close();
+        UiFixture::TearDown();
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorTestAccess> access;
+};

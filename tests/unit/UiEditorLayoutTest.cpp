@@ -94,34 +94,7 @@ namespace
             EXPECT_EQ (layoutControl (a, p.name).getBounds(), p.bounds) << p.name;
     }
 
-    class UiEditorLayout : public TestSupport::UiFixture
-    {
-    protected:
-        EditorTestAccess& open()
-        {
-            editor = openEditor();
-            access = std::make_unique<EditorTestAccess> (*editor);
-            return *access;
-        }
-
-        // Re-captions and lays the editor out in the language, as the
-        // settings window does.
-        void setLanguage (int language)
-        {
-            TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) language);
-            access->editor.updateLanguage();
-        }
-
-        void TearDown() override
-        {
-            access.reset();
-            editor.reset();
-            UiFixture::TearDown();
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<EditorTestAccess> access;
-    };
+    using UiEditorLayout = EditorLayoutFixture;
 }
 
 TEST_F (UiEditorLayout, DesignSizeInEnglishAndInChinese)
@@ -284,7 +257,6 @@ TEST_F (UiEditorLayout, ANewEditorLaysOutInItsLanguageFromTheStart)
         EXPECT_EQ (layoutControl (a, "ltcManualRateLabel").getX(), chinese ? 266 : 226);
         EXPECT_EQ (layoutControl (a, "mtcManualRateBox").getBounds(),
                    chinese ? juce::Rectangle<int> (376, 542, 166, 30) : juce::Rectangle<int> (336, 542, 206, 30));
-        access.reset();
-        editor.reset();
+        close();
     }
 }
