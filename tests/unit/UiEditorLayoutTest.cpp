@@ -260,3 +260,32 @@ TEST_F (UiEditorLayout, ANewEditorLaysOutInItsLanguageFromTheStart)
         close();
     }
 }
+
+TEST_F (UiEditorLayout, TheConstrainerKeepsAnyRequestedSizeInRangeAtTheDesignRatio)
+{
+    auto& a = open();
+    auto* constrainer = a.editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    const juce::Rectangle<int> requests[] = {
+        { 800, 800 }, { 100, 100 }, { 5000, 5000 }, { 1120, 708 }, { 560, 1416 }, { 700, 885 }, { 1200, 1500 }, { 561, 708 },
+    };
+
+    for (const auto& request : requests)
+    {
+        a.editor.setSize (560, 708);
+        a.editor.setBoundsConstrained (request);
+        const auto w = a.editor.getWidth(), h = a.editor.getHeight();
+        SCOPED_TRACE (request.toString() + " -> " + a.editor.getBounds().toString());
+
+        EXPECT_GE (w, 560);
+        EXPECT_LE (w, 1120);
+        EXPECT_GE (h, 708);
+        EXPECT_LE (h, 1416);
+        EXPECT_LE (std::abs (w * 708 - h * 560), 708) << "within a pixel of 560:708";
+
+        // Laid out for the size it got.
+        EXPECT_EQ (layoutControl (a, "themeButton").getRight(), w - juce::roundToInt (12.0f * (float) w / 560.0f));
+        EXPECT_FLOAT_EQ (a.lookAndFeel().scale, (float) w / 560.0f);
+    }
+}
