@@ -138,13 +138,14 @@ TEST_F (UiEditor, ControlsAreBoundToTheirParametersBothWays)
     EXPECT_EQ (param (Ids::mtcOutput), 1.0f);
     EXPECT_EQ (param (Ids::jamSync), 1.0f);
 
-    // The output level: range, editable box 70 x 28, and typed text that is
-    // not a finite number leaves the level alone.
+    // The output level: range, editable box (70 x 28 when built, 90 x 30 once
+    // laid out at the design size), and typed text that is not a finite
+    // number leaves the level alone.
     auto& slider = ui.outputLevelSlider();
     EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearHorizontal);
     EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxRight);
-    EXPECT_EQ (slider.getTextBoxWidth(), 70);
-    EXPECT_EQ (slider.getTextBoxHeight(), 28);
+    EXPECT_EQ (slider.getTextBoxWidth(), 90);
+    EXPECT_EQ (slider.getTextBoxHeight(), 30);
     EXPECT_TRUE (slider.isTextBoxEditable());
     EXPECT_EQ (slider.getMinimum(), -60.0);
     EXPECT_EQ (slider.getMaximum(), 0.0);
