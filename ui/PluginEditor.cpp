@@ -1,14 +1,312 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/PluginProcessor.h"
+#include "ui/EditorParameters.h"
+#include "ui/SliderTextGuard.h"
+#include "ui/UiFonts.h"
+#include "update/UpdateChecker.h"
 
 // Construction, destruction, the controls' actions and the mode rules.
+
+namespace
+{
+    namespace Params = Ltc::EditorParameters;
+    namespace Ids = Ltc::ParamIds;
+
+    // Upper limits of the hour, minute and second fields; the frame field's
+    // limit comes from the chosen frame rate instead.
+    constexpr int fieldMaxs[4] = { 23, 59, 59, 59 };
+    constexpr const char* startParamIds[4] = { Ids::startHour, Ids::startMinute, Ids::startSecond, Ids::startFrame };
+
+    constexpr float timeFieldFontHeight = 20.0f;
+
+    juce::String twoDigits (int value) { return juce::String::formatted ("%02d", value); }
+
+    // A time field's text as a number; empty text reads as 0.
+    int fieldValue (const juce::TextEditor& field) { return field.getText().getIntValue(); }
+
+    void addRateItems (juce::ComboBox& box)
+    {
+        const auto names = Ltc::getFrameRateNames();
+
+        for (int i = 0; i < names.size(); ++i)
+            box.addItem (names[i], i + 1);
+    }
+
+    juce::String themeGlyph (bool dark) { return juce::String::charToString (dark ? (juce::juce_wchar) 0x263E : (juce::juce_wchar) 0x2600); }
+}
 
 TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor), processorRef (processor)
 {
+    // Window size, look-and-feel, resizing with a fixed aspect ratio.
     setSize (560, 708);
     setLookAndFeel (&lookAndFeel);
+    setResizable (true, true);
+    setResizeLimits (560, 708, 1120, 1416);
+
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (560.0 / 708.0);
+
+    // Title and generated time.
+    addAndMakeVisible (titleLabel);
+    titleLabel.setName ("name");
+    titleLabel.setText ("Tessmar Timecode Tool", juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+
+    addAndMakeVisible (timecodeLabel);
+    timecodeLabel.setName ("timecode");
+    timecodeLabel.setText (processorRef.getCurrentTimecodeString(), juce::dontSendNotification);
+    timecodeLabel.setJustificationType (juce::Justification::centred);
+    timecodeLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    timecodeLabel.addMouseListener (this, false);
+
+    // LTC decoding.
+    addAndMakeVisible (ltcDecodeGroup);
+    addAndMakeVisible (ltcDecodedLabel);
+    ltcDecodedLabel.setName ("decoded");
+    ltcDecodedLabel.setText ("--:--:--:--", juce::dontSendNotification);
+    ltcDecodedLabel.setJustificationType (juce::Justification::centred);
+    ltcDecodedLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    addAndMakeVisible (ltcStatusLabel);
+    ltcStatusLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (ltcAutoRateToggle);
+    ltcAutoRateToggle.onStateChange = [this] { ltcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::decodeAutoDetect)); };
+    addAndMakeVisible (ltcManualRateLabel);
+    ltcManualRateLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (ltcManualRateBox);
+    addRateItems (ltcManualRateBox);
+    decodeAutoDetectAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::decodeAutoDetect, ltcAutoRateToggle);
+    decodeFrameRateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::decodeFrameRate, ltcManualRateBox);
+
+    // MTC decoding.
+    addAndMakeVisible (mtcDecodeGroup);
+    addAndMakeVisible (mtcDecodedLabel);
+    mtcDecodedLabel.setName ("mtc");
+    mtcDecodedLabel.setText ("--:--:--:--", juce::dontSendNotification);
+    mtcDecodedLabel.setJustificationType (juce::Justification::centred);
+    mtcDecodedLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    addAndMakeVisible (mtcStatusLabel);
+    mtcStatusLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (mtcAutoRateToggle);
+    mtcAutoRateToggle.onStateChange = [this] { mtcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::mtcAutoDetect)); };
+    addAndMakeVisible (mtcManualRateLabel);
+    mtcManualRateLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (mtcManualRateBox);
+    addRateItems (mtcManualRateBox);
+    mtcAutoDetectAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::mtcAutoDetect, mtcAutoRateToggle);
+    mtcFrameRateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::mtcFrameRate, mtcManualRateBox);
+
+    addAndMakeVisible (mtcOutputToggle);
+    mtcOutputToggle.setName ("mtcOutput");
+    mtcOutputAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::mtcOutput, mtcOutputToggle);
+
+    addAndMakeVisible (runGroup);
+    addAndMakeVisible (timeOffsetGroup);
+    addAndMakeVisible (outputGroup);
+
+    // Generator frame rate and run mode.
+    addAndMakeVisible (frameRateLabel);
+    addAndMakeVisible (frameRateBox);
+    addRateItems (frameRateBox);
+    frameRateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::frameRate, frameRateBox);
+
+    // The run-mode items come from updateLanguage.
+    addAndMakeVisible (runModeLabel);
+    addAndMakeVisible (runModeBox);
+    runModeAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::runMode, runModeBox);
+
+    // The standalone application has no host transport to follow.
+    isStandalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+
+    if (isStandalone)
+    {
+        Params::setValue (processorRef, Ids::runMode, (float) Ltc::RunMode::freeRun);
+        runModeLabel.setEnabled (false);
+        runModeBox.setEnabled (false);
+    }
+
+    // Jam sync. Only the standalone application runs the OSC bridge.
+    addAndMakeVisible (jamSyncToggle);
+    jamSyncToggle.onStateChange = [this] { jamSyncSourceBox.setEnabled (jamSyncToggle.getToggleState()); };
+
+    addAndMakeVisible (jamSyncSourceBox);
+    jamSyncSourceBox.addItem ("LTC", 1);
+    jamSyncSourceBox.addItem ("MTC", 2);
+    jamSyncSourceBox.addItem ("OSC", 3);
+
+    if (! isStandalone)
+    {
+        jamSyncSourceBox.setItemEnabled (3, false);
+
+        if (Params::intValue (processorRef, Ids::jamSyncSource) == Ltc::JamSource::osc)
+            Params::setValue (processorRef, Ids::jamSyncSource, (float) Ltc::JamSource::ltc);
+    }
+
+    jamSyncAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::jamSync, jamSyncToggle);
+    jamSyncSourceAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::jamSyncSource, jamSyncSourceBox);
+
+    // Transport buttons.
+    addAndMakeVisible (runButton);
+    runButton.onClick = [this]
+    {
+        Params::setValue (processorRef, Ids::running, 1.0f);
+        updateModeControls();
+    };
+
+    addAndMakeVisible (pauseButton);
+    pauseButton.onClick = [this]
+    {
+        Params::setValue (processorRef, Ids::running, 0.0f);
+        updateModeControls();
+    };
+
+    addAndMakeVisible (resetButton);
+    resetButton.onClick = [this] { processorRef.requestReset(); };
+
+    addAndMakeVisible (jumpButton);
+    jumpButton.onClick = [this]
+    {
+        const int row = Params::generatorRow (processorRef);
+        const int hours = juce::jlimit (0, 23, fieldValue (jumpTimeEditors[0]));
+        const int minutes = juce::jlimit (0, 59, fieldValue (jumpTimeEditors[1]));
+        const int seconds = juce::jlimit (0, 59, fieldValue (jumpTimeEditors[2]));
+        const int frames = juce::jlimit (0, Params::frameLimit (row), fieldValue (jumpTimeEditors[3]));
+
+        processorRef.requestJump (Ltc::timecodeToFrames (hours, minutes, seconds, frames, Ltc::frameRateRow (row)));
+    };
+
+    // Icon buttons.
+    addAndMakeVisible (timeDisplayButton);
+    timeDisplayButton.setName ("icon");
+    timeDisplayButton.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x29C9));
+    timeDisplayButton.onClick = [this] { openTimeDisplayWindow(); };
+
+    addAndMakeVisible (settingsButton);
+    settingsButton.setName ("icon");
+    settingsButton.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x2699));
+    settingsButton.onClick = [this] { showSettingsDialog(); };
+
+    // The theme follows darkTheme from any source through the attachment.
+    addAndMakeVisible (themeButton);
+    themeButton.setName ("icon");
+    themeButton.setClickingTogglesState (true);
+    themeButton.onStateChange = [this]
+    {
+        const bool dark = themeButton.getToggleState();
+        const auto glyph = themeGlyph (dark);
+
+        if (themeButton.getButtonText() != glyph)
+            themeButton.setButtonText (glyph);
+
+        applyTheme (dark);
+    };
+    themeButton.setButtonText (themeGlyph (Params::isOn (processorRef, Ids::darkTheme)));
+    darkThemeAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::darkTheme, themeButton);
+
+    // Start time: each field writes its parameter when committed.
+    for (size_t i = 0; i < 4; ++i)
+    {
+        addAndMakeVisible (startUnitLabels[i]);
+        startUnitLabels[i].setJustificationType (juce::Justification::centred);
+
+        auto& field = startTimeEditors[i];
+        addAndMakeVisible (field);
+        field.setInputRestrictions (2, "0123456789");
+        field.setJustification (juce::Justification::centred);
+        field.setFont (Ltc::UiFonts::font (timeFieldFontHeight));
+
+        const auto commit = [this, i]
+        {
+            auto& f = startTimeEditors[i];
+            const int limit = i == 3 ? Params::frameLimit (Params::generatorRow (processorRef)) : fieldMaxs[i];
+            const int v = juce::jlimit (0, limit, fieldValue (f));
+
+            Params::setValue (processorRef, startParamIds[i], (float) v);
+            f.setText (twoDigits (v), juce::dontSendNotification);
+        };
+        field.onReturnKey = commit;
+        field.onFocusLost = commit;
+    }
+
+    for (auto& separator : startSeparators)
+    {
+        addAndMakeVisible (separator);
+        separator.setText (":", juce::dontSendNotification);
+        separator.setJustificationType (juce::Justification::centred);
+    }
+
+    // Jump target: held only in the fields, tidied when committed.
+    for (size_t i = 0; i < 4; ++i)
+    {
+        auto& field = jumpTimeEditors[i];
+        addAndMakeVisible (field);
+        field.setInputRestrictions (2, "0123456789");
+        field.setJustification (juce::Justification::centred);
+        field.setFont (Ltc::UiFonts::font (timeFieldFontHeight));
+        field.setText ("00", juce::dontSendNotification);
+
+        const auto commit = [this, i]
+        {
+            auto& f = jumpTimeEditors[i];
+
+            if (f.getText().isEmpty())
+            {
+                f.setText ("00", juce::dontSendNotification);
+                return;
+            }
+
+            const int limit = i == 3 ? Params::frameLimit (Params::generatorRow (processorRef)) : fieldMaxs[i];
+            f.setText (twoDigits (juce::jlimit (0, limit, fieldValue (f))), juce::dontSendNotification);
+        };
+        field.onReturnKey = commit;
+        field.onFocusLost = commit;
+    }
+
+    for (auto& separator : jumpSeparators)
+    {
+        addAndMakeVisible (separator);
+        separator.setText (":", juce::dontSendNotification);
+        separator.setJustificationType (juce::Justification::centred);
+    }
+
+    for (auto& unit : jumpUnitLabels)
+    {
+        addAndMakeVisible (unit);
+        unit.setJustificationType (juce::Justification::centred);
+    }
+
+    frameRateLabel.setJustificationType (juce::Justification::centredLeft);
+    runModeLabel.setJustificationType (juce::Justification::centredLeft);
+    outputLevelLabel.setJustificationType (juce::Justification::centredLeft);
+
+    // Output level; typed text that is not a number leaves it alone.
+    addAndMakeVisible (outputLevelLabel);
+    addAndMakeVisible (outputLevelSlider);
+    outputLevelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    outputLevelSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 28);
+    outputLevelSlider.setRange (-60.0, 0.0, 0.1);
+    outputLevelAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, Ids::outputLevelDb, outputLevelSlider);
+    Ltc::acceptOnlyFiniteNumbers (outputLevelSlider);
+
+    frameRateBox.onChange = [this] { updateStartFrameRange(); };
+    runModeBox.onChange = [this] { updateModeControls(); };
+
+    // Initial state.
+    updateLanguage();
+    updateModeControls();
+    jamSyncSourceBox.setEnabled (jamSyncToggle.getToggleState());
+    ltcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::decodeAutoDetect));
+    mtcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::mtcAutoDetect));
+    updateStartFrameRange();
+    applyTheme (Params::isOn (processorRef, Ids::darkTheme));
+    applyTimecodeColour();
+    syncStartTimeEditors();
+
+    // After updateLanguage, so an update alert speaks the editor's language.
+    Ltc::checkForUpdatesIfDue (isChinese);
+
+    startTimerHz (10);
 }
 
 TessmarLTCGeneratorAudioProcessorEditor::~TessmarLTCGeneratorAudioProcessorEditor()
@@ -18,10 +316,61 @@ TessmarLTCGeneratorAudioProcessorEditor::~TessmarLTCGeneratorAudioProcessorEdito
     closeWindows();
 }
 
-void TessmarLTCGeneratorAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&) {}
+void TessmarLTCGeneratorAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &timecodeLabel)
+        openTimeDisplayWindow();
+}
 
-void TessmarLTCGeneratorAudioProcessorEditor::updateModeControls() {}
+void TessmarLTCGeneratorAudioProcessorEditor::updateModeControls()
+{
+    const bool freeRun = Params::intValue (processorRef, Ids::runMode) == Ltc::RunMode::freeRun;
+    const bool running = Params::isOn (processorRef, Ids::running);
 
-void TessmarLTCGeneratorAudioProcessorEditor::syncStartTimeEditors() {}
+    runButton.setEnabled (freeRun && ! running);
+    pauseButton.setEnabled (freeRun && running);
+    resetButton.setEnabled (freeRun);
+    jumpButton.setEnabled (freeRun);
+    frameRateBox.setEnabled (freeRun);
 
-void TessmarLTCGeneratorAudioProcessorEditor::updateStartFrameRange() {}
+    for (auto& field : jumpTimeEditors)
+        field.setEnabled (freeRun);
+
+    for (auto& field : startTimeEditors)
+        field.setEnabled (true);
+
+    // Following the host, the box shows the rate in use, not the parameter.
+    const int position = freeRun ? Params::intValue (processorRef, Ids::frameRate)
+                                 : processorRef.readReadouts().generatedRateIndex;
+    frameRateBox.setSelectedItemIndex (position, juce::dontSendNotification);
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::syncStartTimeEditors()
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        auto& field = startTimeEditors[i];
+        const auto text = twoDigits (Params::intValue (processorRef, startParamIds[i]));
+
+        // A field being edited keeps its text until it is committed.
+        if (field.getText() != text && ! field.hasKeyboardFocus (true))
+            field.setText (text, juce::dontSendNotification);
+    }
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::updateStartFrameRange()
+{
+    const int limit = Params::frameLimit (Params::generatorRow (processorRef));
+    const int sf = Params::intValue (processorRef, Ids::startFrame);
+
+    if (sf > limit)
+        Params::setValue (processorRef, Ids::startFrame, (float) limit);
+
+    startTimeEditors[3].setText (twoDigits (juce::jmin (sf, limit)), juce::dontSendNotification);
+
+    auto& jumpFrame = jumpTimeEditors[3];
+    const auto jumpText = twoDigits (juce::jmin (fieldValue (jumpFrame), limit));
+
+    if (jumpFrame.getText() != jumpText)
+        jumpFrame.setText (jumpText, juce::dontSendNotification);
+}

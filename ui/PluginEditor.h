@@ -115,5 +115,8 @@ private:
     // child that sizes and places itself; the layout leaves it alone.
     juce::TooltipWindow tooltipWindow { this };
 
+    // Tests reach the controls through this (tests/support/EditorTestAccess.h).
+    friend struct EditorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessmarLTCGeneratorAudioProcessorEditor)
 };

@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 #include "osc/OscManager.h"
 #include "ui/PluginEditor.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ TEST (Processor, FixedAnswersToTheHost)
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
 
+    // The editor starts the daily update check: none is due in this home.
+    const TestSupport::ScopedQuietHome quietHome;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
     ASSERT_NE (dynamic_cast<TessmarLTCGeneratorAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getWidth(), 560);
