@@ -1,6 +1,7 @@
 #include "ui/SettingsContent.h"
 
 #include "engine/PluginProcessor.h"
+#include "ui/EditorParameters.h"
 #include "ui/Palette.h"
 #include "ui/SettingsLAF.h"
 
@@ -54,7 +55,7 @@ SettingsContent::SettingsContent (TessmarLTCGeneratorAudioProcessor& p, bool dar
     keepDecodedToggle.setToggleState (Ltc::paramIsOn (processor.readParam (Ids::keepDecodedTime)), juce::dontSendNotification);
     keepDecodedToggle.onClick = [this]
     {
-        processor.parameters.getParameterAsValue (Ids::keepDecodedTime).setValue (keepDecodedToggle.getToggleState() ? 1.0f : 0.0f);
+        setParameter (Ids::keepDecodedTime, keepDecodedToggle.getToggleState() ? 1.0f : 0.0f);
     };
 
     addAndMakeVisible (midiInLabel);
@@ -84,14 +85,18 @@ bool SettingsContent::languageIsChinese() const
     return Ltc::paramToInt (processor.readParam (Ids::language)) == Ltc::Language::chinese;
 }
 
-void SettingsContent::setChoice (const char* parameterId, int index)
+void SettingsContent::setParameter (const char* parameterId, float rawValue)
 {
-    processor.parameters.getParameterAsValue (parameterId).setValue (index);
+    // Through the parameter, not the tree's value object: the tree copies
+    // parameter values in only now and then, so its value object may still
+    // hold the value the user picks again after a change made elsewhere, and
+    // would drop the write.
+    Ltc::EditorParameters::setValue (processor, parameterId, rawValue);
 }
 
 void SettingsContent::languageChosen()
 {
-    setChoice (Ids::language, languageBox.getSelectedItemIndex());
+    setParameter (Ids::language, (float) languageBox.getSelectedItemIndex());
     isChinese = languageIsChinese();
     updateLanguage();
 
@@ -101,7 +106,7 @@ void SettingsContent::languageChosen()
 
 void SettingsContent::colourChosen (const char* parameterId, const juce::ComboBox& box)
 {
-    setChoice (parameterId, box.getSelectedItemIndex());
+    setParameter (parameterId, (float) box.getSelectedItemIndex());
 
     if (onSettingsChanged)
         onSettingsChanged();

@@ -50,7 +50,7 @@ public:
 private:
     void timerCallback() override;
     bool languageIsChinese() const;
-    void setChoice (const char* parameterId, int index);
+    void setParameter (const char* parameterId, float rawValue);
     void languageChosen();
     void colourChosen (const char* parameterId, const juce::ComboBox& box);
     void deviceChosen (const juce::ComboBox& box, const juce::StringArray& ids, bool input);

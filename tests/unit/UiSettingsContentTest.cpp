@@ -230,3 +230,23 @@ TEST_F (UiSettingsContent, Screenshots)
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
     EXPECT_TRUE (TestSupport::saveScreenshot (open(), "settings-zh-light").existsAsFile());
 }
+
+// The tree behind the parameters copies their values in only now and then: a
+// write through its value object that equals the tree's stale copy would be
+// dropped. Right after the host changed the parameters (no message loop run
+// since), picking the old values again must still write them.
+TEST_F (UiSettingsContent, PicksRightAfterAChangeElsewhereStillWrite)
+{
+    TestSupport::setParam (*processor, Ids::language, 0.0f);
+    TestSupport::setParam (*processor, Ids::timecodeColour, 3.0f);
+    TestSupport::setParam (*processor, Ids::keepDecodedTime, 0.0f);
+    auto& c = open();
+
+    c.getLanguageBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    c.getTimecodeColourBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    c.getKeepDecodedToggle().setToggleState (true, juce::sendNotificationSync);
+
+    EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::language)), 1);
+    EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::timecodeColour)), 0);
+    EXPECT_FLOAT_EQ (processor->readParam (Ids::keepDecodedTime), 1.0f);
+}
