@@ -7,9 +7,21 @@
 namespace Ltc::EditorParameters
 {
 
-inline bool isOn (const TessmarLTCGeneratorAudioProcessor& p, const char* id) { return paramIsOn (p.readParam (id)); }
+// A parameter's current raw (denormalised) value, from the parameter itself:
+// the tree's copy is updated by a listener that the framework calls after the
+// controls' attachments, so a change callback run by an attachment (a host
+// change made on the message thread) would still read the old value there.
+inline float value (const TessmarLTCGeneratorAudioProcessor& p, const char* id)
+{
+    if (auto* param = p.parameters.getParameter (id))
+        return param->convertFrom0to1 (param->getValue());
 
-inline int intValue (const TessmarLTCGeneratorAudioProcessor& p, const char* id) { return paramToInt (p.readParam (id)); }
+    return 0.0f;
+}
+
+inline bool isOn (const TessmarLTCGeneratorAudioProcessor& p, const char* id) { return paramIsOn (value (p, id)); }
+
+inline int intValue (const TessmarLTCGeneratorAudioProcessor& p, const char* id) { return paramToInt (value (p, id)); }
 
 // The frame-rate row the generator's frameRate parameter chooses.
 inline int generatorRow (const TessmarLTCGeneratorAudioProcessor& p) { return clampRateIndex (intValue (p, ParamIds::frameRate)); }
