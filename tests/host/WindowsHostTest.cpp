@@ -5,7 +5,7 @@
 #include "HostDisplay.h"
 #include "PluginHost.h"
 #include "support/MessageLoop.h"
-#include "support/TolerantXErrors.h"
+#include "support/VirtualDisplay.h"
 
 #include <cstdlib>
 

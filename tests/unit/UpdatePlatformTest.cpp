@@ -3,8 +3,8 @@
 // what it is given), and the real alert window's results under a virtual
 // X display.
 
-#include "support/TolerantXErrors.h"
 #include "support/UpdateTestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "update/DownloadPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,8 +3,8 @@
 // this program under xvfb-run).
 
 #include "support/EditorTestAccess.h"
-#include "support/TolerantXErrors.h"
 #include "support/UiTestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "ui/SettingsContent.h"
 #include "ui/SettingsWindow.h"
 #include "ui/TimeDisplayContent.h"
