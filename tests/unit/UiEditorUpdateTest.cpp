@@ -12,7 +12,7 @@ namespace
 
 TEST_F (UiEditorUpdateCheck, AChineseEditorOffersANewerVersionInChinese)
 {
-    server->answer (R"({"latest_version": "2.7", "notes_zh": ["更快"], "notes_en": ["Faster"]})");
+    server->answer (juce::String::fromUTF8 (R"({"latest_version": "2.7", "notes": ["更快"], "notes_en": ["Faster"]})"));
 
     auto processor = TestSupport::makeProcessor();
     TestSupport::setParam (*processor, "language", 1);
@@ -26,6 +26,8 @@ TEST_F (UiEditorUpdateCheck, AChineseEditorOffersANewerVersionInChinese)
     EXPECT_EQ (alert.downloadButton, juce::String::fromUTF8 ("前往下载"));
     EXPECT_EQ (alert.laterButton, juce::String::fromUTF8 ("稍后"));
     EXPECT_TRUE (alert.message.contains ("2.7")) << alert.message;
+    EXPECT_TRUE (alert.message.contains (juce::String::fromUTF8 ("更快"))) << alert.message;
+    EXPECT_FALSE (alert.message.contains ("Faster")) << alert.message;
 
     editor.reset();
 }
