@@ -1,5 +1,7 @@
 #include "ui/EditorLookAndFeel.h"
 
+#include <cmath>
+
 juce::LookAndFeel_V4::ColourScheme editorColourScheme (bool dark)
 {
     using C = juce::Colour;
