@@ -50,6 +50,16 @@ namespace
     };
 }
 
+juce::Array<juce::MidiDeviceInfo> MidiDevices::availableInputs()
+{
+    return juce::MidiInput::getAvailableDevices();
+}
+
+juce::Array<juce::MidiDeviceInfo> MidiDevices::availableOutputs()
+{
+    return juce::MidiOutput::getAvailableDevices();
+}
+
 MidiDevices& systemMidiDevices()
 {
     static SystemMidiDevices devices;

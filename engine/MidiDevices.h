@@ -26,8 +26,8 @@ public:
     virtual void send (const uint8_t* bytes, int numBytes) = 0;
 };
 
-// Where the processor opens its MIDI devices and reads the millisecond
-// counter. The default goes to the framework's MIDI devices; tests install
+// Where the processor lists and opens its MIDI devices and reads the
+// millisecond counter. The default goes to the framework's MIDI devices; tests install
 // their own to record what is sent and to deliver messages.
 class MidiDevices
 {
@@ -43,6 +43,11 @@ public:
 
     // Milliseconds since some start; wraps at 32 bits.
     virtual uint32_t millisecondCounter() = 0;
+
+    // The devices present now (name and identifier), in the order the system
+    // lists them. The framework's own lists by default.
+    virtual juce::Array<juce::MidiDeviceInfo> availableInputs();
+    virtual juce::Array<juce::MidiDeviceInfo> availableOutputs();
 };
 
 // The framework-backed devices (ALSA on Linux, CoreMIDI on macOS): a single

@@ -81,6 +81,10 @@ public:
     // The chosen MTC device identifiers, copied under deviceLock.
     juce::String getMtcInputDeviceId() const;
     juce::String getMtcOutputDeviceId() const;
+    // The MIDI devices present now, in the system's order, listed where the
+    // processor opens them.
+    juce::Array<juce::MidiDeviceInfo> listMidiInputDevices() const;
+    juce::Array<juce::MidiDeviceInfo> listMidiOutputDevices() const;
     //==============================================================================
 
     juce::AudioProcessorValueTreeState parameters;

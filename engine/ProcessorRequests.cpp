@@ -42,3 +42,13 @@ juce::String TessmarLTCGeneratorAudioProcessor::getMtcOutputDeviceId() const
     const juce::ScopedLock sl (deviceLock);
     return mtcOutDev;
 }
+
+juce::Array<juce::MidiDeviceInfo> TessmarLTCGeneratorAudioProcessor::listMidiInputDevices() const
+{
+    return midiDevices->availableInputs();
+}
+
+juce::Array<juce::MidiDeviceInfo> TessmarLTCGeneratorAudioProcessor::listMidiOutputDevices() const
+{
+    return midiDevices->availableOutputs();
+}

@@ -11,7 +11,7 @@ $SUDO apt-get update -q
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
     cmake ninja-build g++ pkg-config ccache python3 \
     juce-modules-source juce-modules-source-data juce-tools \
-    libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev \
+    libasound2-dev libfreetype-dev libx11-dev libxtst-dev libxext-dev libxinerama-dev libxrandr-dev \
     libxrender-dev libxcursor-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev liblo-tools \
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-symbola

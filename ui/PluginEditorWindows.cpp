@@ -1,11 +1,62 @@
 #include "ui/PluginEditor.h"
 
-// The editor's two windows: the time display and the settings window.
+#include "engine/PluginProcessor.h"
+#include "ui/SettingsWindow.h"
+#include "ui/TimeDisplayContent.h"
+#include "ui/TimeDisplayWindow.h"
 
-void TessmarLTCGeneratorAudioProcessorEditor::openTimeDisplayWindow() {}
+// The editor's two windows: the time display and the settings window. The
+// editor holds weak references only: each window deletes itself when closed,
+// and the editor's destructor deletes the ones still open.
 
-void TessmarLTCGeneratorAudioProcessorEditor::showSettingsDialog() {}
+void TessmarLTCGeneratorAudioProcessorEditor::openTimeDisplayWindow()
+{
+    if (timeDisplayWindow != nullptr)
+    {
+        timeDisplayWindow->toFront (true);
+        return;
+    }
 
-void TessmarLTCGeneratorAudioProcessorEditor::onSettingsChanged() {}
+    const bool chinese = Ltc::paramToInt (processorRef.readParam (Ltc::ParamIds::language)) == Ltc::Language::chinese;
+    const bool dark = Ltc::paramIsOn (processorRef.readParam (Ltc::ParamIds::darkTheme));
 
-void TessmarLTCGeneratorAudioProcessorEditor::closeWindows() {}
+    auto window = std::make_unique<TimeDisplayWindow> (chinese ? juce::String::fromUTF8 ("时间显示")
+                                                               : juce::String ("Time Display"));
+    auto content = std::make_unique<TimeDisplayContent> (processorRef, dark);
+    // A window handed a content of no size asserts: size it first.
+    content->setSize (640, 400);
+    window->setContentOwned (content.release(), true);
+    window->centreWithSize (640, 400);
+    window->setVisible (true);
+
+    timeDisplayWindow = window.release();
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::showSettingsDialog()
+{
+    if (settingsWindow != nullptr)
+    {
+        settingsWindow->toFront (true);
+        return;
+    }
+
+    const bool chinese = Ltc::paramToInt (processorRef.readParam (Ltc::ParamIds::language)) == Ltc::Language::chinese;
+    const bool dark = Ltc::paramIsOn (processorRef.readParam (Ltc::ParamIds::darkTheme));
+
+    settingsWindow = new SettingsWindow (chinese ? juce::String::fromUTF8 ("设置") : juce::String ("Settings"),
+                                         processorRef, dark, [this] { onSettingsChanged(); });
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::onSettingsChanged()
+{
+    updateLanguage();
+    applyTimecodeColour();
+    updateModeControls();
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::closeWindows()
+{
+    // Deleting a window clears the weak reference to it.
+    delete timeDisplayWindow.getComponent();
+    delete settingsWindow.getComponent();
+}

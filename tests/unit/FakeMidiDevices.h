@@ -1,7 +1,7 @@
 #pragma once
 
 // MIDI devices for tests: a settable millisecond clock, a set of identifiers
-// that open, a record of every message sent, and delivery of incoming
+// that open, the device lists the system would give, a record of every message sent, and delivery of incoming
 // messages to the open input's callback.
 #include "engine/MidiDevices.h"
 
@@ -20,6 +20,7 @@ public:
     };
 
     std::set<juce::String> existing { "in-1", "in-2", "out-1", "out-2" };
+    juce::Array<juce::MidiDeviceInfo> inputs, outputs; // what a listing returns
     std::atomic<uint32_t> nowMs { 1000 }; // read on the MIDI thread too
     std::vector<Sent> sent;
     std::vector<juce::String> inputOpenAttempts, outputOpenAttempts;
@@ -45,6 +46,9 @@ public:
     }
 
     uint32_t millisecondCounter() override { return nowMs; }
+
+    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return inputs; }
+    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return outputs; }
 
     // Hands a message to the open input's callback, as the MIDI thread would.
     void deliver (std::vector<uint8_t> bytes)

@@ -4,12 +4,11 @@
 // X display.
 
 #include "support/UpdateTestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "update/DownloadPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 using namespace UpdateTestSupport;
 namespace T = Ltc::UpdateCheckerTesting;
@@ -101,22 +100,6 @@ namespace
     }
 
     constexpr const char* kAlertChildVariable = "TCT_UPDATE_ALERT_CHILD";
-
-    // Hosts and framework applications install an X error handler; a bare
-    // test process keeps Xlib's default one, which ends the process at the
-    // first harmless error (Xvfb runs no window manager, so some of the
-    // window manager's atoms the framework uses do not exist there).
-    void ignoreXErrors()
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-
-            if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-        }
-    }
 }
 
 TEST (UpdateDownloadPage, OnlyPathsOfPlainUriCharactersAreAppended)
@@ -200,7 +183,7 @@ TEST (UpdateAlertWindow, ButtonsReportTheirResults)
     if (std::getenv (kAlertChildVariable) == nullptr)
         GTEST_SKIP() << "runs inside UpdateAlertWindow.DesktopAlertUnderAVirtualDisplay";
 
-    ignoreXErrors();
+    TestSupport::ignoreXErrors();
     auto desktop = Ltc::createDesktopUpdatePlatform();
     const Ltc::UpdateAlertContent content { "Update Available", "A new version 2.7 is available.", "Download", "Later" };
 

@@ -1,0 +1,81 @@
+#include "HostDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace HostDisplay
+{
+namespace
+{
+    Display* display()
+    {
+        // One connection for the whole run, closed by the process's end.
+        static Display* d = XOpenDisplay (nullptr);
+        return d;
+    }
+
+    juce::String titleOf (Display* d, Window w)
+    {
+        XTextProperty name {};
+
+        if (XGetWMName (d, w, &name) == 0 || name.value == nullptr)
+            return {};
+
+        const auto title = juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int) name.nitems);
+        XFree (name.value);
+        return title;
+    }
+}
+
+bool available()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display() != nullptr && XTestQueryExtension (display(), &event, &error, &major, &minor);
+}
+
+void moveTo (int x, int y)
+{
+    XTestFakeMotionEvent (display(), -1, x, y, CurrentTime);
+    XFlush (display());
+}
+
+void press()
+{
+    XTestFakeButtonEvent (display(), 1, True, CurrentTime);
+    XFlush (display());
+}
+
+void release()
+{
+    XTestFakeButtonEvent (display(), 1, False, CurrentTime);
+    XFlush (display());
+}
+
+juce::StringArray visibleWindowTitles()
+{
+    juce::StringArray titles;
+    auto* d = display();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return titles;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            if (const auto title = titleOf (d, children[i]); title.isNotEmpty())
+                titles.add (title);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return titles;
+}
+
+} // namespace HostDisplay

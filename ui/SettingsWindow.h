@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/SettingsLAF.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class TessmarLTCGeneratorAudioProcessor;
+
+// The settings window: a SettingsContent in a vertical viewport, not
+// resizable; closing deletes the window.
+class SettingsWindow : public juce::DocumentWindow
+{
+public:
+    SettingsWindow (const juce::String& title, TessmarLTCGeneratorAudioProcessor& processor, bool dark,
+                    std::function<void()> onSettingsChanged);
+    ~SettingsWindow() override;
+
+    void closeButtonPressed() override;
+
+private:
+    SettingsLAF laf;
+    std::unique_ptr<juce::Viewport> viewport;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
+};

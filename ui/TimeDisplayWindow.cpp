@@ -1,0 +1,17 @@
+#include "ui/TimeDisplayWindow.h"
+
+TimeDisplayWindow::TimeDisplayWindow (const juce::String& title)
+    : juce::DocumentWindow (title, juce::Colour (0xff000000), juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, true);
+    setResizeLimits (360, 240, 4000, 4000);
+    setUsingNativeTitleBar (true);
+}
+
+TimeDisplayWindow::~TimeDisplayWindow() = default;
+
+void TimeDisplayWindow::closeButtonPressed()
+{
+    // Nothing refers to the window but the editor's weak reference.
+    delete this;
+}
