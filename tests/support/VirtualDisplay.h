@@ -36,12 +36,12 @@ inline void ignoreXErrors()
 
 // Runs the tests matching the filter in a child of this program under
 // xvfb-run and expects them to pass without a framework assertion.
-inline void runOnVirtualDisplay (const juce::String& filter)
+inline void runOnVirtualDisplay (const juce::String& filter, int timeoutMs = 180000)
 {
     const juce::File xvfbRun ("/usr/bin/xvfb-run");
 
-    if (! xvfbRun.existsAsFile())
-        GTEST_SKIP() << "xvfb-run is not installed";
+    // The set-up script installs it: a missing one is a broken machine, not a reason to skip.
+    ASSERT_TRUE (xvfbRun.existsAsFile()) << "xvfb-run is not installed (package xvfb)";
 
     setenv (onScreenChildVariable, "1", 1);
     juce::ChildProcess run;
@@ -51,7 +51,7 @@ inline void runOnVirtualDisplay (const juce::String& filter)
     unsetenv (onScreenChildVariable);
     ASSERT_TRUE (started);
 
-    const bool finished = run.waitForProcessToFinish (180000);
+    const bool finished = run.waitForProcessToFinish (timeoutMs);
 
     if (! finished)
         run.kill();

@@ -99,7 +99,6 @@ namespace
         return nullptr;
     }
 
-    constexpr const char* kAlertChildVariable = "TCT_UPDATE_ALERT_CHILD";
 }
 
 TEST (UpdateDownloadPage, OnlyPathsOfPlainUriCharactersAreAppended)
@@ -180,7 +179,7 @@ TEST_F (UpdateDownloadLaunch, HostileAddressesNeverReachAShell)
 
 TEST (UpdateAlertWindow, ButtonsReportTheirResults)
 {
-    if (std::getenv (kAlertChildVariable) == nullptr)
+    if (! TestSupport::isOnScreenChild())
         GTEST_SKIP() << "runs inside UpdateAlertWindow.DesktopAlertUnderAVirtualDisplay";
 
     TestSupport::ignoreXErrors();
@@ -221,28 +220,8 @@ TEST (UpdateAlertWindow, ButtonsReportTheirResults)
 
 TEST (UpdateAlertWindow, DesktopAlertUnderAVirtualDisplay)
 {
-    if (std::getenv (kAlertChildVariable) != nullptr)
+    if (TestSupport::isOnScreenChild())
         GTEST_SKIP();
 
-    const juce::File xvfbRun ("/usr/bin/xvfb-run");
-
-    if (! xvfbRun.existsAsFile())
-        GTEST_SKIP() << "xvfb-run is not installed";
-
-    // A process of its own, so that its X display never meets this one's.
-    const ScopedEnv child (kAlertChildVariable, "1");
-    juce::ChildProcess run;
-    ASSERT_TRUE (run.start (juce::StringArray { xvfbRun.getFullPathName(), "-a",
-                                                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                "--gtest_filter=UpdateAlertWindow.ButtonsReportTheirResults" }));
-
-    const bool finished = run.waitForProcessToFinish (120000);
-
-    if (! finished)
-        run.kill();
-
-    const auto output = run.readAllProcessOutput();
-    ASSERT_TRUE (finished) << output;
-    EXPECT_EQ (run.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    TestSupport::runOnVirtualDisplay ("UpdateAlertWindow.ButtonsReportTheirResults", 120000);
 }
