@@ -63,7 +63,7 @@ namespace
         FontSheet()
         {
             lines = chineseTexts();
-            setSize (760, 40 * (lines.size() / 3 + 4));
+            setSize (760, 40 * (lines.size() / 3 + 6));
         }
 
         void paint (juce::Graphics& g) override
@@ -78,9 +78,14 @@ namespace
                 g.drawText (lines.joinIntoString ("  ", i, 3), 8, y, getWidth() - 16, 36, juce::Justification::centredLeft);
             }
 
+            // Printable ASCII over two lines, so that none of it is cut off.
             g.setFont (UiFonts::font (24.0f));
-            g.drawText (printableAscii().substring (0, 60), 8, y, getWidth() - 16, 36, juce::Justification::centredLeft);
-            y += 40;
+            const auto ascii = printableAscii();
+            for (auto part : { ascii.substring (0, ascii.length() / 2), ascii.substring (ascii.length() / 2) })
+            {
+                g.drawText (part, 8, y, getWidth() - 16, 36, juce::Justification::centredLeft, false);
+                y += 40;
+            }
             g.setFont (UiFonts::font (24.0f, true));
             g.drawText ("Tessmar Timecode Tool  01:23:45:06  12:34:56;28", 8, y, getWidth() - 16, 36, juce::Justification::centredLeft);
             y += 40;
