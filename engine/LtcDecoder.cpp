@@ -72,7 +72,7 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     atBitBoundary = true;
     loseLock(); // also puts the last edge at sample 0
     lastSyncBitCount = -1;
-    biphaseViolations = 0;
+    lastViolationBit = -1;
     recentBits = 0;
     samplesSinceSync = 0.0;
     decoded = Timecode { 0, 0, 0, 0, false };
@@ -261,7 +261,8 @@ void Decoder::endEnvelopeWindow() noexcept
     windowFill = 0;
 }
 
-// Handles one level change; returns true when it completed an accepted sync word.
+// Handles one level change; returns true when it completed an accepted sync word
+// and the frame it ends was decoded.
 bool Decoder::edge() noexcept
 {
     const double interval = sampleCounter - lastEdgeSample;
@@ -277,12 +278,12 @@ bool Decoder::edge() noexcept
 
     const bool isShort = interval < 1.5 * halfBitSamples;
     if (interval < kShortestInterval * halfBitSamples || interval > kLongestInterval * halfBitSamples)
-        ++biphaseViolations;
+        lastViolationBit = bitCount + 1;
 
     if (! atBitBoundary)
     {
         if (! isShort)
-            ++biphaseViolations; // a 1 has two short halves
+            lastViolationBit = bitCount + 1; // a 1 has two short halves
         atBitBoundary = true; // the middle edge of a 1 has passed; this one ends the bit
         return false;
     }
@@ -312,14 +313,22 @@ bool Decoder::spansWholeFrames (double spacing) const noexcept
     return whole >= 2.0 && std::abs (frames - whole) <= kSameSpeedTolerance * whole;
 }
 
-// A sync word has just been recognised; returns true when it is accepted.
+// A sync word has just been recognised. Returns true when it is accepted and
+// its frame decoded into `decoded`: the frame the generator may jam to.
 bool Decoder::onSyncWord() noexcept
 {
     const double previous = lastSyncSample;
     const double spacing = previous >= 0.0 ? sampleCounter - previous : 0.0;
-    // Acquiring the lock needs a whole, well-formed frame since the previous sync word.
-    const bool oneFrameOfBits = bitCount - lastSyncBitCount == kLtcFrameBits && biphaseViolations == 0;
-    biphaseViolations = 0;
+    // The frame that ends here is read whole when none of its 80 bits holds an
+    // interval LTC cannot have and a whole number of frames of bits came since
+    // the previous sync word (more than one: sync words lost in between).
+    // Acquiring the lock needs exactly one frame. While locked, a frame not
+    // read whole (ringing or noise misread some of its edges) keeps the lock
+    // but not its time: the previous time stays, never a misread one.
+    const int64_t bitsSinceSync = bitCount - lastSyncBitCount;
+    const bool cleanBits = lastViolationBit <= bitCount - kLtcFrameBits;
+    const bool oneFrameOfBits = bitsSinceSync == kLtcFrameBits && cleanBits;
+    const bool wholeFrame = lastSyncBitCount >= 0 && bitsSinceSync % kLtcFrameBits == 0 && cleanBits;
     lastSyncSample = sampleCounter;
     lastSyncBitCount = bitCount;
 
@@ -353,15 +362,18 @@ bool Decoder::onSyncWord() noexcept
             spacingMeasured = true;
         }
 
-        decodeFrame();
         locked = true;
         samplesSinceSync = 0.0;
+        if (! wholeFrame)
+            return false;
+        decodeFrame();
         return true;
     }
 
-    // Fixed rate: the time follows every sync word, the lock only those one
-    // frame apart at the chosen rate.
-    decodeFrame();
+    // Fixed rate: the time follows every sync word (while locked, every frame
+    // read whole), the lock only those one frame apart at the chosen rate.
+    if (wholeFrame || ! locked)
+        decodeFrame();
 
     if (previous < 0.0 || spacing <= 0.0)
     {
@@ -369,13 +381,13 @@ bool Decoder::onSyncWord() noexcept
         return false;
     }
 
-    // As with auto-detect, acquiring the lock also needs a whole, well-formed frame.
+    // As with auto-detect, acquiring the lock also needs a whole frame.
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
     locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples
           && (locked || oneFrameOfBits);
     if (locked)
         samplesSinceSync = 0.0;
-    return locked;
+    return locked && wholeFrame;
 }
 
 void Decoder::decodeFrame() noexcept

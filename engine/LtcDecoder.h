@@ -77,7 +77,10 @@ public:
     double lastFrameEndOffset = 0.0;
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
     uint32_t recentBits = 0;       // the last bits received, newest in bit 0
-    int biphaseViolations = 0;     // intervals since the last sync word that LTC cannot have
+    // The last interval that LTC cannot have falls in this bit (counted as
+    // bitCount counts; the second half of a 1 is put in the next bit, which
+    // keeps it out of the frame the 1 ends); -1 = none since the set-up.
+    int64_t lastViolationBit = -1;
 
     // Edge decision: peaks of the signal followed window by window, and the
     // thresholds they give for the current window.

@@ -3,6 +3,7 @@
 // state the plain per-sample walk leaves, block after block, whatever the
 // signal and the block sizes.
 #include "engine/LtcDecoder.h"
+#include "support/LibltcOracle.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ namespace
         TCT_CHECK (autoDetect); TCT_CHECK (lastSyncSample); TCT_CHECK (samplesSinceSync);
         check ("decoded", Ltc::packTimecode (a.decoded), Ltc::packTimecode (b.decoded)); TCT_CHECK (configuredSampleRate); TCT_CHECK (configuredRateIndex);
         TCT_CHECK (configuredAutoDetect); TCT_CHECK (blockStartSample); TCT_CHECK (lastFrameEndSample);
-        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (biphaseViolations);
+        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
         TCT_CHECK (envelopeHigh); TCT_CHECK (envelopeLow); TCT_CHECK (windowHigh); TCT_CHECK (windowLow);
         TCT_CHECK (windowFill); TCT_CHECK (risingThreshold); TCT_CHECK (fallingThreshold); TCT_CHECK (envelopeFollow);
 #undef TCT_CHECK
@@ -45,8 +46,8 @@ namespace
     void append (std::vector<float>& to, const std::vector<float>& from) { to.insert (to.end(), from.begin(), from.end()); }
 
     // A stream that visits every path: lock, lock lost in silence, off-speed
-    // LTC, ringing, noise, a lost sync word, level and offset steps, NaN,
-    // infinities and denormals.
+    // LTC, ringing, noise, a lost sync word, frames that cannot be read whole
+    // while locked, level and offset steps, NaN, infinities and denormals.
     std::vector<float> everything (double sampleRate)
     {
         std::vector<float> s;
@@ -73,6 +74,20 @@ namespace
         append (s, ringing);
 
         append (s, LtcTestSignal::bandLimitedNoise ((size_t) sampleRate / 2, sampleRate, 500.0, 2500.0, 3));
+
+        // libltc's LTC through a peak at 1.2 x the bit rate, Q 4, in 8 bits:
+        // locked, with many frames not read whole.
+        Libltc::EncodeOptions lib;
+        lib.sampleRate = sampleRate;
+        lib.fps = 24000.0 / 1001.0;
+        lib.nominalFps = 24;
+        lib.frameCount = 30;
+        auto peaked = Libltc::encode (lib);
+        LtcTestSignal::ResonantLowPass peak (1.2 * lib.fps * 80.0, 4.0, sampleRate);
+        for (auto& x : peaked)
+            x = (float) peak (x);
+        LtcTestSignal::quantiseTo8Bits (peaked, 0.7f);
+        append (s, peaked);
 
         o.rateRow = 2;
         o.speed = 1.0;

@@ -18,6 +18,7 @@ namespace
         int wrong = 0;
         int firstRight = -1; // frame index of the first frame read right
         int lastIndex = -1;
+        int lockedNotSent = 0; // blocks ending locked on a time not yet sent, or one going back
     };
 
     // Feeds the audio in blocks and judges every accepted sync word by where
@@ -29,11 +30,24 @@ namespace
         const double samplesPerFrame = sampleRate / framesPerSecond;
         Ltc::Decoder d;
         Reading r;
+        int64_t published = -1;
         for (size_t pos = 0; pos < audio.size(); pos += (size_t) block)
         {
             const double blockStart = d.blockStartSample;
             d.processSamples (audio.data() + pos, (int) std::min<size_t> ((size_t) block, audio.size() - pos), sampleRate,
                               autoDetect, fixedRow);
+            if (d.locked)
+            {
+                // What is published while locked: a time of a frame already
+                // sent (its end is at or before this block's end), never earlier
+                // than the one published before.
+                const auto& t = d.decoded;
+                const auto n = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate) - firstFrame;
+                const auto sent = (int64_t) std::floor ((d.blockStartSample + 0.5 * samplesPerFrame) / samplesPerFrame);
+                if (n < 0 || n >= sent || n < published)
+                    ++r.lockedNotSent;
+                published = n;
+            }
             if (d.lastFrameEndSample < blockStart)
                 continue;
             const auto index = (int) std::llround (d.lastFrameEndSample / samplesPerFrame) - 1;
@@ -67,42 +81,72 @@ namespace
 }
 
 // libltc's LTC through a resonant low-pass (a peak past the bit rate, as tape
-// heads and long cables have) and an 8-bit recorder at 22.05 kHz. With Q 4 the
-// signal rings across zero after every edge: about twice as many zero
-// crossings as transitions, as in a real capture the sign test read nothing
-// of. Every frame after the lock must read right.
+// heads and long cables have) and an 8-bit recorder. With Q 4 the signal rings
+// across zero after every edge: about twice as many zero crossings as
+// transitions, as in a real capture the sign test read nothing of. Every frame
+// after the lock must read right.
+// With the peak closer to the bit rate (1.2 x, Q 4) runs of 1s build up to
+// about three times the level of 0s and ring into the next bits: many frames
+// cannot be read whole any more, and the decoder misread them while locked.
+// Those frames now keep the previous time: whatever is published while locked
+// is a time already sent, in order, and never a misread one. minRight is what
+// the decoder reads of them today, so that reading fewer shows.
 TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
 {
-    struct Case { int row; double cornerPerBitRate; double q; bool ringsAcrossZero; };
-    const Case cases[] = {
-        { 0, 1.3, 3.0, false }, { 1, 1.3, 3.0, false }, { 2, 1.3, 3.0, false },
-        { 3, 1.3, 3.0, false }, { 4, 1.3, 3.0, false }, { 5, 1.3, 3.0, false },
-        { 0, 1.5, 4.0, true }, { 1, 1.5, 4.0, true }, { 2, 1.5, 4.0, true },
+    struct Case { double sampleRate; int row; double cornerPerBitRate; double q; bool ringsAcrossZero; int minRight; };
+    std::vector<Case> cases = {
+        { 22050.0, 0, 1.3, 3.0, false, -1 }, { 22050.0, 1, 1.3, 3.0, false, -1 }, { 22050.0, 2, 1.3, 3.0, false, -1 },
+        { 22050.0, 3, 1.3, 3.0, false, -1 }, { 22050.0, 4, 1.3, 3.0, false, -1 }, { 22050.0, 5, 1.3, 3.0, false, -1 },
+        { 22050.0, 0, 1.5, 4.0, true, -1 }, { 22050.0, 1, 1.5, 4.0, true, -1 }, { 22050.0, 2, 1.5, 4.0, true, -1 },
+        // Read in part (minRight of 98 frames after the lock):
+        { 22050.0, 3, 1.5, 4.0, true, 53 }, { 22050.0, 4, 1.5, 4.0, true, 55 }, { 22050.0, 5, 1.5, 4.0, true, 85 },
     };
-    constexpr double kRate = 22050.0;
-    constexpr int kFrames = 60;
+    for (double sampleRate : { 44100.0, 48000.0 })
+        for (int row = 0; row < Ltc::kNumFrameRates; ++row)
+            cases.push_back ({ sampleRate, row, 1.5, 4.0, true, -1 });
+    const int minRightAtCorner12[3][Ltc::kNumFrameRates] = {
+        { 7, 13, 4, 9, 9, 3 },     // 22050 Hz
+        { 7, 13, 9, 17, 10, 3 },   // 44100 Hz
+        { 11, 8, 98, 26, 25, 0 },  // 48000 Hz (30 fps never locks)
+    };
+    int rateIndex = 0;
+    for (double sampleRate : { 22050.0, 44100.0, 48000.0 })
+    {
+        for (int row = 0; row < Ltc::kNumFrameRates; ++row)
+            cases.push_back ({ sampleRate, row, 1.2, 4.0, false, minRightAtCorner12[rateIndex][row] });
+        ++rateIndex;
+    }
 
     for (const auto& c : cases)
     {
+        const bool everyFrame = c.minRight < 0;
+        const int frames = everyFrame ? 60 : 99;
         const auto& rate = Ltc::frameRateRow (c.row);
         const int64_t first = Ltc::timecodeToFrames (10, 59, 59, rate.nominalFps - 20, rate);
-        auto audio = libltcFrames (kRate, c.row, first, kFrames);
-        LtcTestSignal::ResonantLowPass filter (c.cornerPerBitRate * rate.fps * Ltc::kLtcFrameBits, c.q, kRate);
+        auto audio = libltcFrames (c.sampleRate, c.row, first, frames);
+        LtcTestSignal::ResonantLowPass filter (c.cornerPerBitRate * rate.fps * Ltc::kLtcFrameBits, c.q, c.sampleRate);
         for (auto& s : audio)
             s = (float) filter (s);
         LtcTestSignal::quantiseTo8Bits (audio, 0.7f);
 
-        const auto what = rate.name.toStdString() + ", corner " + std::to_string (c.cornerPerBitRate) + " x bit rate, Q "
-                        + std::to_string (c.q);
+        const auto what = std::to_string ((int) c.sampleRate) + " Hz, " + rate.name.toStdString() + ", corner "
+                        + std::to_string (c.cornerPerBitRate) + " x bit rate, Q " + std::to_string (c.q);
         if (c.ringsAcrossZero)
-            ASSERT_GT (LtcTestSignal::zeroCrossings (audio), 190 * kFrames) << what << ": the fixture must ring";
+            ASSERT_GT (LtcTestSignal::zeroCrossings (audio), 190 * frames) << what << ": the fixture must ring";
 
         for (const bool autoDetect : { true, false })
         {
-            const auto r = readFrames (audio, kRate, rate.fps, c.row, first, autoDetect, c.row);
-            EXPECT_EQ (r.wrong, 0) << what;
-            EXPECT_EQ (r.firstRight, 1) << what << ": locks at the second frame";
-            EXPECT_EQ (r.right, kFrames - 1) << what << (autoDetect ? ", auto" : ", fixed");
+            const auto how = what + (autoDetect ? ", auto" : ", fixed");
+            const auto r = readFrames (audio, c.sampleRate, rate.fps, c.row, first, autoDetect, c.row);
+            EXPECT_EQ (r.wrong, 0) << how;
+            EXPECT_EQ (r.lockedNotSent, 0) << how;
+            if (everyFrame)
+            {
+                EXPECT_EQ (r.firstRight, 1) << how << ": locks at the second frame";
+                EXPECT_EQ (r.right, frames - 1) << how;
+            }
+            else
+                EXPECT_GE (r.right, c.minRight) << how;
         }
     }
 }
@@ -130,6 +174,7 @@ TEST (LtcRealSignal, NoisySlowEdgesPublishNoWrongTime)
         {
             const auto r = readFrames (audio, kRate, 25.0, 2, 90000, autoDetect, 2);
             EXPECT_EQ (r.wrong, 0) << "seed " << seed;
+            EXPECT_EQ (r.lockedNotSent, 0) << "seed " << seed;
             EXPECT_GE (r.right, kFrames - 3) << "seed " << seed << (autoDetect ? ", auto" : ", fixed");
         }
     }
