@@ -91,8 +91,8 @@ void TessmarLTCGeneratorAudioProcessorEditor::timerCallback()
 
     updateModeControls();
 
-    ltcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::decodeAutoDetect));
-    mtcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::mtcAutoDetect));
+    ltcManualRateBox.setEnabled (! ltcAuto);
+    mtcManualRateBox.setEnabled (! mtcAuto);
 
     // The detected rate is copied as soon as there is a lock, while the
     // status may still read "Detecting".
