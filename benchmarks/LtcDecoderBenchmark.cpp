@@ -2,6 +2,7 @@
 // reading libltc's 25 fps LTC (locked), reading band-limited noise (no lock),
 // and libltc's own decoder on the same LTC.
 #include "benchmarks/BenchmarkRatios.h"
+#include "benchmarks/LibltcSignal.h"
 #include "engine/LtcDecoder.h"
 
 #include <benchmark/benchmark.h>
@@ -14,28 +15,10 @@
 
 namespace
 {
-    constexpr double kSampleRate = 48000.0;
+    using LibltcSignal::kSampleRate;
+    using LibltcSignal::kSecond;
+    using LibltcSignal::kFramesPerSecond;
     constexpr int kBlock = 480;
-    constexpr int kSecond = 48000;
-    constexpr int kFramesPerSecond = 25;
-
-    std::vector<float> secondOfLtc()
-    {
-        std::unique_ptr<LTCEncoder, void (*) (LTCEncoder*)> encoder (
-            ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0), ltc_encoder_free);
-        std::vector<float> audio;
-        for (int f = 0; f < kFramesPerSecond; ++f)
-        {
-            ltc_encoder_encode_frame (encoder.get());
-            ltcsnd_sample_t* buffer = nullptr;
-            const int n = ltc_encoder_get_bufferptr (encoder.get(), &buffer, 1);
-            for (int i = 0; i < n; ++i)
-                audio.push_back (((float) buffer[i] - 128.0f) / 127.0f);
-            ltc_encoder_inc_timecode (encoder.get());
-        }
-        audio.resize (kSecond, 0.0f);
-        return audio;
-    }
 
     // Noise low-passed at 4 kHz: edges at about LTC's pace, never a frame.
     std::vector<float> secondOfNoise()
@@ -53,7 +36,7 @@ namespace
     // One second of input through our decoder, in host-sized blocks.
     struct DecoderSecond
     {
-        explicit DecoderSecond (bool ltc) : input (ltc ? secondOfLtc() : secondOfNoise()) { run(); }
+        explicit DecoderSecond (bool ltc) : input (ltc ? LibltcSignal::oneSecondOfLtc() : secondOfNoise()) { run(); }
 
         void run()
         {
@@ -78,7 +61,7 @@ namespace
             }
         }
 
-        std::vector<float> input = secondOfLtc();
+        std::vector<float> input = LibltcSignal::oneSecondOfLtc();
         std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder {
             ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free };
         LTCFrameExt frame {};

@@ -4,6 +4,7 @@
 // libltc's encoder runs without its edge filter: it then makes the same
 // square wave as ours (the filter alone costs several times its encoding).
 #include "benchmarks/BenchmarkRatios.h"
+#include "benchmarks/LibltcSignal.h"
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,29 +15,11 @@
 
 namespace
 {
-    constexpr double kSampleRate = 48000.0;
+    using LibltcSignal::kSampleRate;
+    using LibltcSignal::kSecond;
+    using LibltcSignal::kFramesPerSecond;
+    using LibltcSignal::oneSecondOfLtc;
     constexpr int kBlock = 480;
-    constexpr int kSecond = 48000;
-    constexpr int kFramesPerSecond = 25;
-
-    // One second of 25 fps LTC, as libltc sends it, for the decoder to lock on.
-    std::vector<float> oneSecondOfLtc()
-    {
-        LTCEncoder* encoder = ltc_encoder_create (kSampleRate, kFramesPerSecond, LTC_TV_625_50, 0);
-        std::vector<float> audio;
-        for (int f = 0; f < kFramesPerSecond; ++f)
-        {
-            ltc_encoder_encode_frame (encoder);
-            ltcsnd_sample_t* buffer = nullptr;
-            const int n = ltc_encoder_get_bufferptr (encoder, &buffer, 1);
-            for (int i = 0; i < n; ++i)
-                audio.push_back (((float) buffer[i] - 128.0f) / 127.0f);
-            ltc_encoder_inc_timecode (encoder);
-        }
-        ltc_encoder_free (encoder);
-        audio.resize (kSecond, 0.0f);
-        return audio;
-    }
 
     void setParam (TessmarLTCGeneratorAudioProcessor& p, const char* id, float value)
     {

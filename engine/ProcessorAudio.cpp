@@ -24,8 +24,6 @@ namespace
     // (the difference would move a frame edge by a thousandth of a sample).
     constexpr double kTableSpeedTolerance = 1.0e-6;
 
-    enum JamSourceChoice { jamFromLtc = 0, jamFromMtc = 1, jamFromOsc = 2 };
-
     struct JamTime
     {
         bool valid = false;
@@ -38,7 +36,7 @@ namespace
         JamTime jam;
         switch (source)
         {
-            case jamFromLtc:
+            case Ltc::JamSource::ltc:
                 if (p.ltcLocked.load())
                 {
                     const auto packed = p.ltcDecodedPacked.load();
@@ -49,7 +47,7 @@ namespace
                 }
                 break;
 
-            case jamFromMtc:
+            case Ltc::JamSource::mtc:
                 if (p.mtcInValid.load())
                 {
                     jam.valid = true;
@@ -58,7 +56,7 @@ namespace
                 }
                 break;
 
-            case jamFromOsc:
+            case Ltc::JamSource::osc:
                 if (p.oscValid.load())
                 {
                     jam.valid = true;
@@ -117,7 +115,7 @@ namespace
         // to the blocks: re-placing the clock at each change would cut or repeat
         // part of every frame, so while sending keep our own clock as long as it
         // agrees to within a frame.
-        if (source != jamFromLtc && runningOn
+        if (source != Ltc::JamSource::ltc && runningOn
             && framesApart (jamFrames, startFrames, p.freeRunPosition, samplesPerFrame, rate) <= 1.0)
             return;
 
@@ -304,7 +302,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     // The outputs are cleared or written once, further down.
     const bool runningOn = Ltc::paramIsOn (raw.running->load());
-    const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != 0;
+    const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != Ltc::RunMode::freeRun;
     const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
     const int source = Ltc::paramToInt (raw.jamSyncSource->load());
 
@@ -314,7 +312,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     jamSourceValid.store (jam.valid);
 
     // Only a locked LTC source may lend its frame edge to the generator.
-    if (! (source == jamFromLtc && ltcLocked.load()))
+    if (! (source == Ltc::JamSource::ltc && ltcLocked.load()))
         decoder.lastFrameEndSample = -1.0;
 
     if (source != lastJamSource)
@@ -354,7 +352,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // speed is regenerated in whole frames, each starting on its incoming edge.
     // The clock still counts in samples of the table rate. A fixed decoding
     // rate measures no speed.
-    double speed = (jam.valid && source == jamFromLtc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    double speed = (jam.valid && source == Ltc::JamSource::ltc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
     if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
         speed = 1.0;
 

@@ -26,6 +26,9 @@ inline int intValue (const TessmarLTCGeneratorAudioProcessor& p, const char* id)
 // The frame-rate row the generator's frameRate parameter chooses.
 inline int generatorRow (const TessmarLTCGeneratorAudioProcessor& p) { return clampRateIndex (intValue (p, ParamIds::frameRate)); }
 
+// True when the windows speak Simplified Chinese rather than English.
+inline bool languageIsChinese (const TessmarLTCGeneratorAudioProcessor& p) { return intValue (p, ParamIds::language) == Language::chinese; }
+
 // The highest frame label of a row: 23, 24 or 29.
 inline int frameLimit (int row) { return frameRateRow (row).nominalFps - 1; }
 

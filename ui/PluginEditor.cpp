@@ -25,6 +25,20 @@ namespace
     // A time field's text as a number; empty text reads as 0.
     int fieldValue (const juce::TextEditor& field) { return field.getText().getIntValue(); }
 
+    // Two digits, centred, in the fields' own font.
+    void setUpTimeField (juce::TextEditor& field)
+    {
+        field.setInputRestrictions (2, "0123456789");
+        field.setJustification (juce::Justification::centred);
+        field.setFont (Ltc::UiFonts::font (timeFieldFontHeight));
+    }
+
+    void setUpSeparator (juce::Label& separator)
+    {
+        separator.setText (":", juce::dontSendNotification);
+        separator.setJustificationType (juce::Justification::centred);
+    }
+
     void addRateItems (juce::ComboBox& box)
     {
         const auto names = Ltc::getFrameRateNames();
@@ -212,9 +226,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
 
         auto& field = startTimeEditors[i];
         addAndMakeVisible (field);
-        field.setInputRestrictions (2, "0123456789");
-        field.setJustification (juce::Justification::centred);
-        field.setFont (Ltc::UiFonts::font (timeFieldFontHeight));
+        setUpTimeField (field);
 
         const auto commit = [this, i]
         {
@@ -232,8 +244,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     for (auto& separator : startSeparators)
     {
         addAndMakeVisible (separator);
-        separator.setText (":", juce::dontSendNotification);
-        separator.setJustificationType (juce::Justification::centred);
+        setUpSeparator (separator);
     }
 
     // Jump target: held only in the fields, tidied when committed.
@@ -241,21 +252,13 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     {
         auto& field = jumpTimeEditors[i];
         addAndMakeVisible (field);
-        field.setInputRestrictions (2, "0123456789");
-        field.setJustification (juce::Justification::centred);
-        field.setFont (Ltc::UiFonts::font (timeFieldFontHeight));
+        setUpTimeField (field);
         field.setText ("00", juce::dontSendNotification);
 
+        // Empty text reads as 0, so an emptied field shows "00" again.
         const auto commit = [this, i]
         {
             auto& f = jumpTimeEditors[i];
-
-            if (f.getText().isEmpty())
-            {
-                f.setText ("00", juce::dontSendNotification);
-                return;
-            }
-
             const int limit = i == 3 ? Params::frameLimit (Params::generatorRow (processorRef)) : fieldMaxs[i];
             f.setText (twoDigits (juce::jlimit (0, limit, fieldValue (f))), juce::dontSendNotification);
         };
@@ -266,8 +269,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     for (auto& separator : jumpSeparators)
     {
         addAndMakeVisible (separator);
-        separator.setText (":", juce::dontSendNotification);
-        separator.setJustificationType (juce::Justification::centred);
+        setUpSeparator (separator);
     }
 
     for (auto& unit : jumpUnitLabels)

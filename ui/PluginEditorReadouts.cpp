@@ -80,7 +80,7 @@ void TessmarLTCGeneratorAudioProcessorEditor::timerCallback()
     ltcDecodedLabel.setText (r.ltcLocked || (keepDecoded && r.ltcEverLocked) ? timeText (r.ltcPacked) : noSignal,
                              juce::dontSendNotification);
 
-    const bool chinese = Params::intValue (processorRef, Ids::language) == Ltc::Language::chinese;
+    const bool chinese = Params::languageIsChinese (processorRef);
     const bool ltcAuto = Params::isOn (processorRef, Ids::decodeAutoDetect);
     showStatus (ltcStatusLabel, lockStatus (r.ltcLocked, ltcAuto, r.ltcSpeedStable, chinese));
 
@@ -91,8 +91,8 @@ void TessmarLTCGeneratorAudioProcessorEditor::timerCallback()
 
     updateModeControls();
 
-    ltcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::decodeAutoDetect));
-    mtcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::mtcAutoDetect));
+    ltcManualRateBox.setEnabled (! ltcAuto);
+    mtcManualRateBox.setEnabled (! mtcAuto);
 
     // The detected rate is copied as soon as there is a lock, while the
     // status may still read "Detecting".
@@ -107,7 +107,7 @@ void TessmarLTCGeneratorAudioProcessorEditor::timerCallback()
 
 void TessmarLTCGeneratorAudioProcessorEditor::updateLanguage()
 {
-    const bool chinese = Params::intValue (processorRef, Ids::language) == Ltc::Language::chinese;
+    const bool chinese = Params::languageIsChinese (processorRef);
     isChinese = chinese;
 
     const auto text = [chinese] (const char* zh, const char* en) { return pick (chinese, zh, en); };

@@ -1,6 +1,7 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/PluginProcessor.h"
+#include "ui/EditorParameters.h"
 #include "ui/SettingsWindow.h"
 #include "ui/TimeDisplayContent.h"
 #include "ui/TimeDisplayWindow.h"
@@ -8,6 +9,11 @@
 // The editor's two windows: the time display and the settings window. The
 // editor holds weak references only: each window deletes itself when closed,
 // and the editor's destructor deletes the ones still open.
+
+namespace
+{
+    namespace Params = Ltc::EditorParameters;
+}
 
 void TessmarLTCGeneratorAudioProcessorEditor::openTimeDisplayWindow()
 {
@@ -17,8 +23,8 @@ void TessmarLTCGeneratorAudioProcessorEditor::openTimeDisplayWindow()
         return;
     }
 
-    const bool chinese = Ltc::paramToInt (processorRef.readParam (Ltc::ParamIds::language)) == Ltc::Language::chinese;
-    const bool dark = Ltc::paramIsOn (processorRef.readParam (Ltc::ParamIds::darkTheme));
+    const bool chinese = Params::languageIsChinese (processorRef);
+    const bool dark = Params::isOn (processorRef, Ltc::ParamIds::darkTheme);
 
     auto window = std::make_unique<TimeDisplayWindow> (chinese ? juce::String::fromUTF8 ("时间显示")
                                                                : juce::String ("Time Display"));
@@ -40,8 +46,8 @@ void TessmarLTCGeneratorAudioProcessorEditor::showSettingsDialog()
         return;
     }
 
-    const bool chinese = Ltc::paramToInt (processorRef.readParam (Ltc::ParamIds::language)) == Ltc::Language::chinese;
-    const bool dark = Ltc::paramIsOn (processorRef.readParam (Ltc::ParamIds::darkTheme));
+    const bool chinese = Params::languageIsChinese (processorRef);
+    const bool dark = Params::isOn (processorRef, Ltc::ParamIds::darkTheme);
 
     settingsWindow = new SettingsWindow (chinese ? juce::String::fromUTF8 ("设置") : juce::String ("Settings"),
                                          processorRef, dark, [this] { onSettingsChanged(); });

@@ -8,6 +8,7 @@
 namespace
 {
     namespace Ids = Ltc::ParamIds;
+    namespace Params = Ltc::EditorParameters;
 
     juce::String text (bool chinese, const char* zh, const char* en)
     {
@@ -28,7 +29,7 @@ SettingsContent::SettingsContent (TessmarLTCGeneratorAudioProcessor& p, bool dar
     setLookAndFeel (&laf);
     laf.setScheme (isDark);
 
-    const bool chinese = languageIsChinese();
+    const bool chinese = Params::languageIsChinese (processor);
 
     // Written once: the version line stays in the language the window opened in.
     addAndMakeVisible (versionLabel);
@@ -69,7 +70,7 @@ SettingsContent::SettingsContent (TessmarLTCGeneratorAudioProcessor& p, bool dar
     updateLanguage();
     updateColours();
 
-    isChinese = languageIsChinese();
+    isChinese = Params::languageIsChinese (processor);
 
     startTimerHz (6);
 }
@@ -80,24 +81,19 @@ SettingsContent::~SettingsContent()
     setLookAndFeel (nullptr);
 }
 
-bool SettingsContent::languageIsChinese() const
-{
-    return Ltc::paramToInt (processor.readParam (Ids::language)) == Ltc::Language::chinese;
-}
-
 void SettingsContent::setParameter (const char* parameterId, float rawValue)
 {
     // Through the parameter, not the tree's value object: the tree copies
     // parameter values in only now and then, so its value object may still
     // hold the value the user picks again after a change made elsewhere, and
     // would drop the write.
-    Ltc::EditorParameters::setValue (processor, parameterId, rawValue);
+    Params::setValue (processor, parameterId, rawValue);
 }
 
 void SettingsContent::languageChosen()
 {
     setParameter (Ids::language, (float) languageBox.getSelectedItemIndex());
-    isChinese = languageIsChinese();
+    isChinese = Params::languageIsChinese (processor);
     updateLanguage();
 
     if (onSettingsChanged)
@@ -126,7 +122,7 @@ void SettingsContent::deviceChosen (const juce::ComboBox& box, const juce::Strin
 
 void SettingsContent::updateLanguage()
 {
-    const bool chinese = languageIsChinese();
+    const bool chinese = Params::languageIsChinese (processor);
 
     languageLabel.setText (text (chinese, "语言", "Language"), juce::dontSendNotification);
     timecodeColourLabel.setText (text (chinese, "生成时间颜色", "Generate Colour"), juce::dontSendNotification);
@@ -141,7 +137,7 @@ void SettingsContent::updateLanguage()
 
 void SettingsContent::refreshColourCombos()
 {
-    const bool chinese = languageIsChinese();
+    const bool chinese = Params::languageIsChinese (processor);
 
     // Each box keeps its colour through the refill; no notification, so no
     // parameter is written.
@@ -155,7 +151,7 @@ void SettingsContent::refreshColourCombos()
 
 void SettingsContent::refreshMtcDeviceCombos()
 {
-    const auto noneText = text (languageIsChinese(), "无", "None");
+    const auto noneText = text (Params::languageIsChinese (processor), "无", "None");
 
     populateDeviceCombo (midiInBox, midiInIds, processor.listMidiInputDevices(),
                          processor.getMtcInputDeviceId(), noneText);
@@ -241,7 +237,7 @@ void SettingsContent::resized()
 
 void SettingsContent::timerCallback()
 {
-    if (const bool chinese = languageIsChinese(); chinese != isChinese)
+    if (const bool chinese = Params::languageIsChinese (processor); chinese != isChinese)
     {
         isChinese = chinese;
         updateLanguage();

@@ -49,7 +49,6 @@ public:
 
 private:
     void timerCallback() override;
-    bool languageIsChinese() const;
     void setParameter (const char* parameterId, float rawValue);
     void languageChosen();
     void colourChosen (const char* parameterId, const juce::ComboBox& box);

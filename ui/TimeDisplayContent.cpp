@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "ui/EditorLookAndFeel.h"
+#include "ui/EditorParameters.h"
 #include "ui/Palette.h"
 #include "ui/SliderTextGuard.h"
 
@@ -10,6 +11,7 @@
 namespace
 {
     namespace Ids = Ltc::ParamIds;
+    namespace Params = Ltc::EditorParameters;
 
     struct Row
     {
@@ -95,7 +97,7 @@ TimeDisplayContent::TimeDisplayContent (TessmarLTCGeneratorAudioProcessor& p, bo
     updateCaptions();
     updateColours();
 
-    isChinese = languageIsChinese();
+    isChinese = Params::languageIsChinese (processor);
 
     startTimerHz (10);
 }
@@ -104,11 +106,6 @@ TimeDisplayContent::~TimeDisplayContent()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-}
-
-bool TimeDisplayContent::languageIsChinese() const
-{
-    return Ltc::paramToInt (processor.readParam (Ids::language)) == Ltc::Language::chinese;
 }
 
 bool TimeDisplayContent::themeIsDark() const
@@ -234,7 +231,7 @@ std::vector<TimeDisplayContent::Placed> TimeDisplayContent::placeItems (const st
 
 juce::String TimeDisplayContent::placeholderText() const
 {
-    return languageIsChinese() ? juce::String::fromUTF8 ("（未勾选任何时间项）")
+    return Params::languageIsChinese (processor) ? juce::String::fromUTF8 ("（未勾选任何时间项）")
                                : juce::String ("(No time selected)");
 }
 
@@ -277,7 +274,7 @@ void TimeDisplayContent::paint (juce::Graphics& g)
 
 void TimeDisplayContent::timerCallback()
 {
-    if (const bool chinese = languageIsChinese(); chinese != isChinese)
+    if (const bool chinese = Params::languageIsChinese (processor); chinese != isChinese)
     {
         isChinese = chinese;
         updateCaptions();
@@ -295,7 +292,7 @@ void TimeDisplayContent::timerCallback()
 
 void TimeDisplayContent::updateCaptions()
 {
-    const bool chinese = languageIsChinese();
+    const bool chinese = Params::languageIsChinese (processor);
 
     for (size_t r = 0; r < (size_t) numRows; ++r)
     {
@@ -308,7 +305,7 @@ void TimeDisplayContent::updateCaptions()
 
 void TimeDisplayContent::refreshColourCombos()
 {
-    const bool chinese = languageIsChinese();
+    const bool chinese = Params::languageIsChinese (processor);
 
     // Refilled without notification, so the attachments write nothing.
     for (auto& box : colourBoxes)

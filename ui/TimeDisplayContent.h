@@ -68,7 +68,6 @@ public:
 private:
     void timerCallback() override;
     void togglePanel();
-    bool languageIsChinese() const;
     bool themeIsDark() const;
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "support/EditorTestAccess.h"
-#include "support/UiTestSupport.h"
-
-#include <memory>
+#include "support/EditorFixture.h"
 
 #include <stdexcept>
 #include <string>
@@ -56,37 +53,15 @@ inline juce::Component& layoutControl (EditorTestAccess& a, const std::string& n
     throw std::invalid_argument ("no control " + name);
 }
 
-// An editor on the fixture's processor, its controls in reach.
-class EditorLayoutFixture : public TestSupport::UiFixture
+// The editor fixture, with the language changed as the settings window
+// changes it.
+class EditorLayoutFixture : public TestSupport::EditorFixture
 {
 protected:
-    EditorTestAccess& open()
-    {
-        editor = openEditor();
-        access = std::make_unique<EditorTestAccess> (*editor);
-        return *access;
-    }
-
-    // Re-captions and lays the editor out in the language, as the
-    // settings window does.
+    // Re-captions and lays the editor out in the language.
     void setLanguage (int language)
     {
-        TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) language);
-        access->editor.updateLanguage();
+        set (Ltc::ParamIds::language, (float) language);
+        ui->editor.updateLanguage();
     }
-
-    void close()
-    {
-        access.reset();
-        editor.reset();
-    }
-
-    void TearDown() override
-    {
-        close();
-        UiFixture::TearDown();
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<EditorTestAccess> access;
 };

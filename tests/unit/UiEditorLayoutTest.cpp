@@ -257,7 +257,7 @@ TEST_F (UiEditorLayout, ANewEditorLaysOutInItsLanguageFromTheStart)
         EXPECT_EQ (layoutControl (a, "ltcManualRateLabel").getX(), chinese ? 266 : 226);
         EXPECT_EQ (layoutControl (a, "mtcManualRateBox").getBounds(),
                    chinese ? juce::Rectangle<int> (376, 542, 166, 30) : juce::Rectangle<int> (336, 542, 206, 30));
-        close();
+        closeEditor();
     }
 }
 

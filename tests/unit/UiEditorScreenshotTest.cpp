@@ -89,6 +89,6 @@ TEST_F (UiEditorScreenshot, BothLooksAtThreeSizesWithLiveReadouts)
 
             EXPECT_EQ (a.ltcDecodedLabel().getText(), "10:20:30:12");
             EXPECT_TRUE (TestSupport::saveScreenshot (a.editor, name).existsAsFile());
-            close();
+            closeEditor();
         }
 }
