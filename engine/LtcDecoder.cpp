@@ -164,80 +164,96 @@ void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
 }
 
 // Between edges nothing but the counters moves, so a run without a level
-// change is counted at once: the same sums, and the lock lost on the same
-// sample, as counting one by one.
+// change is counted at once, just before the next edge or at the end of the
+// block: the same sums, and the lock lost on the same sample, as counting one
+// by one. The thresholds stay put within an envelope window, so the level
+// changes of a window's stretch are found from two bit masks of it.
 template <bool simd>
 void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
 {
+    int64_t uncounted = 0; // samples walked past and not yet counted
     int i = 0;
     while (i < numSamples)
     {
-        const int windowEnd = std::min (numSamples, i + (kEnvelopeWindow - windowFill));
+        const int count = std::min (numSamples - i, kEnvelopeWindow - windowFill);
+        uint32_t atOrAboveRising, atOrAboveFalling;
 #if TCT_LTC_SCAN_SSE2
         if constexpr (simd)
-            EdgeScan::extendPeaksSse2 (samples, i, windowEnd, windowHigh, windowLow);
+        {
+            EdgeScan::extendPeaksSse2 (samples, i, i + count, windowHigh, windowLow);
+            EdgeScan::levelMasksSse2 (samples, i, count, risingThreshold, fallingThreshold, atOrAboveRising, atOrAboveFalling);
+        }
         else
 #endif
-            EdgeScan::extendPeaksPortable (samples, i, windowEnd, windowHigh, windowLow);
-
-        for (int from = i; from < windowEnd;)
         {
-            int change;
-#if TCT_LTC_SCAN_SSE2
-            if constexpr (simd)
-                change = EdgeScan::firstLevelChangeSse2 (samples, from, windowEnd, lastLevel, risingThreshold, fallingThreshold);
-            else
-#endif
-                change = EdgeScan::firstLevelChangePortable (samples, from, windowEnd, lastLevel, risingThreshold, fallingThreshold);
-
-            advanceWithoutEdge (change - from);
-            if (change == windowEnd)
-                break;
-
-            const bool accepted = edge();
-            lastLevel = ! lastLevel;
-            advanceWithoutEdge (1);
-            if (accepted)
-            {
-                lastFrameEndSample = blockStartSample + change;
-                lastFrameEndOffset = change;
-            }
-            from = change + 1;
+            EdgeScan::extendPeaksPortable (samples, i, i + count, windowHigh, windowLow);
+            EdgeScan::levelMasksPortable (samples, i, count, risingThreshold, fallingThreshold, atOrAboveRising, atOrAboveFalling);
         }
 
-        windowFill += windowEnd - i;
+        // Bit k set: sample i + k would change the current level (low turns
+        // high at the rising threshold, high turns low below the falling one).
+        for (int pos = 0; pos < count;)
+        {
+            const uint32_t changes = (lastLevel ? ~atOrAboveFalling : atOrAboveRising) & (~0u << pos)
+                                   & (count == 32 ? ~0u : (1u << count) - 1u);
+            if (changes == 0)
+            {
+                uncounted += count - pos;
+                break;
+            }
+
+            const int k = EdgeScan::lowestSetBit (changes);
+            advanceWithoutEdge (uncounted + (k - pos));
+            const bool accepted = edge();
+            lastLevel = ! lastLevel;
+            uncounted = 1;
+            if (accepted)
+            {
+                lastFrameEndSample = blockStartSample + (i + k);
+                lastFrameEndOffset = i + k;
+            }
+            pos = k + 1;
+        }
+
+        windowFill += count;
         if (windowFill == kEnvelopeWindow)
             endEnvelopeWindow();
-        i = windowEnd;
+        i += count;
     }
+    advanceWithoutEdge (uncounted);
 }
 
-void Decoder::advanceWithoutEdge (int64_t count) noexcept
+inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
 {
     if (count <= 0)
         return;
 
     if (locked)
     {
-        // The lock goes at the first sample that takes the count past two frames.
-        const double limit = kHalfBitsPerFrame * 2.0 * halfBitSamples;
-        auto pastLimit = [&] (int64_t n) { return samplesSinceSync + (double) n > limit; };
-        if (pastLimit (count))
+        if (samplesSinceSync + (double) count > kHalfBitsPerFrame * 2.0 * halfBitSamples)
         {
-            auto n = (int64_t) std::max (0.0, std::floor (limit - samplesSinceSync)) + 1;
-            while (n > 1 && pastLimit (n - 1))
-                --n;
-            while (! pastLimit (n))
-                ++n;
-            samplesSinceSync += (double) n;
-            sampleCounter += (double) n;
-            loseLock();
-            sampleCounter += (double) (count - n);
+            loseLockWithin (count);
             return;
         }
         samplesSinceSync += (double) count;
     }
     sampleCounter += (double) count;
+}
+
+// The lock goes at the first sample that takes the count past two frames.
+void Decoder::loseLockWithin (int64_t count) noexcept
+{
+    const double limit = kHalfBitsPerFrame * 2.0 * halfBitSamples;
+    auto pastLimit = [&] (int64_t n) { return samplesSinceSync + (double) n > limit; };
+    auto n = (int64_t) std::max (0.0, std::floor (limit - samplesSinceSync)) + 1;
+    while (n > 1 && pastLimit (n - 1))
+        --n;
+    while (! pastLimit (n))
+        ++n;
+    samplesSinceSync += (double) n;
+    sampleCounter += (double) n;
+    loseLock();
+    sampleCounter += (double) (count - n);
 }
 
 // Moves the peaks (at once up to a higher one, gradually down to a lower one)

@@ -97,6 +97,7 @@ private:
     template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
     void walkPerSample (const float* samples, int numSamples) noexcept;
     void advanceWithoutEdge (int64_t count) noexcept;
+    void loseLockWithin (int64_t count) noexcept;
     void endEnvelopeWindow() noexcept;
     void setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noexcept;
     void loseLock() noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The LTC decoder's two loops over raw samples, each in a portable form and,
+// The LTC decoder's two passes over raw samples, each in a portable form and,
 // where the compiler targets SSE2, a vector form with exactly the same result.
 // Comparisons are ordered, so a NaN sample is never at or above a threshold,
 // and never a new peak.
@@ -9,31 +9,46 @@
  #define TCT_LTC_SCAN_SSE2 1
 #endif
 
+#include <cstdint>
+
 namespace Ltc::EdgeScan
 {
+
+// Index of the lowest set bit of a non-zero mask.
+inline int lowestSetBit (uint32_t mask) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctz (mask);
+#else
+    int k = 0;
+    while ((mask & 1u) == 0)
+    {
+        mask >>= 1;
+        ++k;
+    }
+    return k;
+#endif
+}
+
+// Bit k of atOrAboveRising / atOrAboveFalling: sample from + k is at or above
+// that threshold, for the `count` (at most 32) samples from `from`. With both,
+// every level change of a stretch with fixed thresholds is found by bit tests.
+inline void levelMasksPortable (const float* s, int from, int count, float rising, float falling,
+                                uint32_t& atOrAboveRising, uint32_t& atOrAboveFalling) noexcept
+{
+    uint32_t r = 0, f = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        r |= (uint32_t) (s[from + k] >= rising) << k;
+        f |= (uint32_t) (s[from + k] >= falling) << k;
+    }
+    atOrAboveRising = r;
+    atOrAboveFalling = f;
+}
 
 inline bool levelAfter (float sample, bool high, float rising, float falling) noexcept
 {
     return high ? sample >= falling : sample >= rising;
-}
-
-// Index of the first sample in [from, to) whose level differs from `high`, or `to`.
-inline int firstLevelChangePortable (const float* s, int from, int to, bool high, float rising, float falling) noexcept
-{
-    const float threshold = high ? falling : rising;
-    // Four at a time with one branch, then the one that changed.
-    int i = from;
-    for (; i + 4 <= to; i += 4)
-    {
-        const bool any = high ? ! ((s[i] >= threshold) & (s[i + 1] >= threshold) & (s[i + 2] >= threshold) & (s[i + 3] >= threshold))
-                              : ((s[i] >= threshold) | (s[i + 1] >= threshold) | (s[i + 2] >= threshold) | (s[i + 3] >= threshold));
-        if (any)
-            break;
-    }
-    for (; i < to; ++i)
-        if ((s[i] >= threshold) != high)
-            return i;
-    return to;
 }
 
 // Widens [low, high] to take in samples [from, to).
@@ -47,18 +62,35 @@ inline void extendPeaksPortable (const float* s, int from, int to, float& high, 
 }
 
 #if TCT_LTC_SCAN_SSE2
-inline int firstLevelChangeSse2 (const float* s, int from, int to, bool high, float rising, float falling) noexcept
+inline void levelMasksSse2 (const float* s, int from, int count, float rising, float falling,
+                            uint32_t& atOrAboveRising, uint32_t& atOrAboveFalling) noexcept
 {
-    const __m128 threshold = _mm_set1_ps (high ? falling : rising);
-    const int same = high ? 0xF : 0x0; // lanes that keep the level
-    int i = from;
-    for (; i + 4 <= to; i += 4)
+    const __m128 r = _mm_set1_ps (rising), f = _mm_set1_ps (falling);
+    uint32_t rm = 0, fm = 0;
+    auto four = [&] (int k)
     {
-        const int mask = _mm_movemask_ps (_mm_cmpge_ps (_mm_loadu_ps (s + i), threshold));
-        if (mask != same)
-            return i + __builtin_ctz ((unsigned) (mask ^ same));
+        const __m128 x = _mm_loadu_ps (s + from + k);
+        rm |= (uint32_t) _mm_movemask_ps (_mm_cmpge_ps (x, r)) << k;
+        fm |= (uint32_t) _mm_movemask_ps (_mm_cmpge_ps (x, f)) << k;
+    };
+    int k = 0;
+    if (count == 32)
+    {
+        // A whole window, the usual case: shifts known at compile time.
+        four (0); four (4); four (8); four (12); four (16); four (20); four (24); four (28);
+        k = 32;
     }
-    return firstLevelChangePortable (s, i, to, high, rising, falling);
+    for (; k + 4 <= count; k += 4)
+        four (k);
+    if (k < count)
+    {
+        uint32_t rt, ft;
+        levelMasksPortable (s, from + k, count - k, rising, falling, rt, ft);
+        rm |= rt << k;
+        fm |= ft << k;
+    }
+    atOrAboveRising = rm;
+    atOrAboveFalling = fm;
 }
 
 inline void extendPeaksSse2 (const float* s, int from, int to, float& high, float& low) noexcept
