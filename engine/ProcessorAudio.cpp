@@ -7,6 +7,7 @@
 #include "engine/LtcFrame.h"
 
 #include <cmath>
+#include <limits>
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 
@@ -159,6 +160,17 @@ namespace
         p.levelHigh = (zeros & 1) != 0;
     }
 
+    constexpr double kIntLimit = 2147483648.0;
+
+    // (int) std::ceil (x), without the rounding to a double in between.
+    int ceilToInt (double x) noexcept
+    {
+        if (! (x > -kIntLimit - 1.0 && x <= kIntLimit - 1.0))
+            return std::numeric_limits<int>::min(); // what x86 makes of a ceiling beyond the range (or NaN)
+        const int t = (int) x;
+        return (double) t < x ? t + 1 : t;
+    }
+
     // Sets dest[from .. to) to value. Runs are written in order, so writing in
     // groups of four may run up to three samples past `to` (the next run
     // overwrites them), but never past `limit`, the end of the block.
@@ -187,6 +199,11 @@ namespace
                     double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double halfBit = samplesPerBit * 0.5;
+        // After the block's first bit a bit starts within a sample of its
+        // boundary, so its length in samples is ceil (samplesPerBit - phase)
+        // = top or top - 1: tested first, which keeps the library's rounding
+        // off the chain from one bit to the next.
+        const double top = std::ceil (samplesPerBit);
         double phase = p.bitPhase;
         int bitIndex = p.bitIndex;
         bool high = p.levelHigh;
@@ -195,9 +212,15 @@ namespace
         {
             const int b = p.ltcBits[(size_t) bitIndex];
             // At least one sample: a block may start on the very end of a bit.
-            const int inBit = juce::jmax (1, (int) std::ceil (samplesPerBit - phase));
+            // (A length beyond the int range counts as one, as a conversion
+            // of it to int would give.)
+            const double x = samplesPerBit - phase;
+            const double whole = (x <= top && x > top - 1.0) ? top
+                               : (x <= top - 1.0 && x > top - 2.0) ? top - 1.0 : std::ceil (x);
+            const double length = whole >= 1.0 && whole < kIntLimit ? whole : 1.0;
+            const int inBit = (int) length;
             const int here = juce::jmin (inBit, numSamples - j);
-            const int firstHalf = b == 1 ? juce::jlimit (0, here, (int) std::ceil (halfBit - phase)) : here;
+            const int firstHalf = b == 1 ? juce::jlimit (0, here, ceilToInt (halfBit - phase)) : here;
 
             if (dest != nullptr)
             {
@@ -213,7 +236,7 @@ namespace
                 break;
             }
 
-            phase = (phase + inBit) - samplesPerBit;
+            phase = (phase + length) - samplesPerBit;
             if (b == 0)
                 high = ! high; // every bit boundary carries a transition
             if (++bitIndex >= Ltc::kLtcFrameBits)
