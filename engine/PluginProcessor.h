@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,10 @@ public:
     bool levelHigh = false;
     int64_t frameOffset = -1;
     std::array<int, 80> ltcBits {};
+    // The frame ltcBits holds (absolute frame number and rate row), so a
+    // block starting inside it does not build it again.
+    int64_t ltcBitsFrame = std::numeric_limits<int64_t>::min();
+    const Ltc::FrameRateInfo* ltcBitsRate = nullptr;
 
     // The generated time: an absolute frame number at a frame-rate row.
     std::atomic<int64_t> currentFrame { 0 };

@@ -140,6 +140,16 @@ namespace
         }
     }
 
+    // Puts the bits of the given absolute frame into p.ltcBits.
+    void buildFrameBits (Processor& p, int64_t frame, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        if (frame == p.ltcBitsFrame && &rate == p.ltcBitsRate)
+            return;
+        Ltc::buildLtcFrame (Ltc::framesToTimecode (frame, rate), rate, p.ltcBits);
+        p.ltcBitsFrame = frame;
+        p.ltcBitsRate = &rate;
+    }
+
     // Sets the bit state for a block starting at `position` (in samples of the
     // table rate) from the start time; bitPhase is in samples sent at `speed`.
     void startBlockAt (Processor& p, double position, int64_t startFrames, double samplesPerFrame,
@@ -151,7 +161,7 @@ namespace
         p.bitIndex = (int) bit;
         p.bitPhase = (r - p.bitIndex * samplesPerBit) / speed;
 
-        Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+        buildFrameBits (p, startFrames + p.frameOffset, rate);
 
         // Every frame starts low; each 0 bit flips the level at its end.
         int zeros = 0;
@@ -243,7 +253,7 @@ namespace
             {
                 bitIndex = 0;
                 ++p.frameOffset;
-                Ltc::buildLtcFrame (Ltc::framesToTimecode (startFrames + p.frameOffset, rate), rate, p.ltcBits);
+                buildFrameBits (p, startFrames + p.frameOffset, rate);
                 p.currentFrame.store (startFrames + p.frameOffset);
             }
         }
