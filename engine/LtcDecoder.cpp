@@ -171,6 +171,7 @@ void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
 template <bool simd>
 void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
 {
+    static_assert (kEnvelopeWindow == 32, "a window's level changes are held in 32-bit masks");
     int64_t uncounted = 0; // samples walked past and not yet counted
     int i = 0;
     while (i < numSamples)
@@ -180,8 +181,14 @@ void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
 #if TCT_LTC_SCAN_SSE2
         if constexpr (simd)
         {
-            EdgeScan::extendPeaksSse2 (samples, i, i + count, windowHigh, windowLow);
-            EdgeScan::levelMasksSse2 (samples, i, count, risingThreshold, fallingThreshold, atOrAboveRising, atOrAboveFalling);
+            if (count == kEnvelopeWindow)
+                EdgeScan::scanWindowSse2 (samples, i, risingThreshold, fallingThreshold,
+                                          atOrAboveRising, atOrAboveFalling, windowHigh, windowLow);
+            else
+            {
+                EdgeScan::extendPeaksSse2 (samples, i, i + count, windowHigh, windowLow);
+                EdgeScan::levelMasksSse2 (samples, i, count, risingThreshold, fallingThreshold, atOrAboveRising, atOrAboveFalling);
+            }
         }
         else
 #endif

@@ -93,6 +93,36 @@ inline void levelMasksSse2 (const float* s, int from, int count, float rising, f
     atOrAboveFalling = fm;
 }
 
+// A whole window (32 samples from `from`) in one pass: the level masks as
+// levelMasksSse2 gives them, and the peaks widened as extendPeaksSse2 does.
+// No lane of the running peaks is ever NaN (maxps/minps keep the running
+// value against a NaN sample) and the high lanes never fall below +0, the low
+// ones never rise above it, so folding the lanes in any order gives the same.
+inline void scanWindowSse2 (const float* s, int from, float rising, float falling,
+                            uint32_t& atOrAboveRising, uint32_t& atOrAboveFalling, float& high, float& low) noexcept
+{
+    const __m128 r = _mm_set1_ps (rising), f = _mm_set1_ps (falling);
+    __m128 h = _mm_set1_ps (high), l = _mm_set1_ps (low);
+    uint32_t rm = 0, fm = 0;
+    auto four = [&] (int k)
+    {
+        const __m128 x = _mm_loadu_ps (s + from + k);
+        rm |= (uint32_t) _mm_movemask_ps (_mm_cmpge_ps (x, r)) << k;
+        fm |= (uint32_t) _mm_movemask_ps (_mm_cmpge_ps (x, f)) << k;
+        h = _mm_max_ps (x, h);
+        l = _mm_min_ps (x, l);
+    };
+    four (0); four (4); four (8); four (12); four (16); four (20); four (24); four (28);
+    h = _mm_max_ps (h, _mm_shuffle_ps (h, h, _MM_SHUFFLE (1, 0, 3, 2)));
+    h = _mm_max_ps (h, _mm_shuffle_ps (h, h, _MM_SHUFFLE (2, 3, 0, 1)));
+    l = _mm_min_ps (l, _mm_shuffle_ps (l, l, _MM_SHUFFLE (1, 0, 3, 2)));
+    l = _mm_min_ps (l, _mm_shuffle_ps (l, l, _MM_SHUFFLE (2, 3, 0, 1)));
+    high = _mm_cvtss_f32 (h);
+    low = _mm_cvtss_f32 (l);
+    atOrAboveRising = rm;
+    atOrAboveFalling = fm;
+}
+
 inline void extendPeaksSse2 (const float* s, int from, int to, float& high, float& low) noexcept
 {
     int i = from;
