@@ -75,41 +75,37 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     timecodeLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
     timecodeLabel.addMouseListener (this, false);
 
-    // LTC decoding.
-    addAndMakeVisible (ltcDecodeGroup);
-    addAndMakeVisible (ltcDecodedLabel);
-    ltcDecodedLabel.setName ("decoded");
-    ltcDecodedLabel.setText ("--:--:--:--", juce::dontSendNotification);
-    ltcDecodedLabel.setJustificationType (juce::Justification::centred);
-    ltcDecodedLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
-    addAndMakeVisible (ltcStatusLabel);
-    ltcStatusLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (ltcAutoRateToggle);
-    ltcAutoRateToggle.onStateChange = [this] { ltcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::decodeAutoDetect)); };
-    addAndMakeVisible (ltcManualRateLabel);
-    ltcManualRateLabel.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (ltcManualRateBox);
-    addRateItems (ltcManualRateBox);
-    decodeAutoDetectAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::decodeAutoDetect, ltcAutoRateToggle);
-    decodeFrameRateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::decodeFrameRate, ltcManualRateBox);
+    // The LTC and MTC decoding sections follow one pattern: group, read-out
+    // on black, status word, auto-rate toggle, manual-rate caption and box,
+    // then their two attachments.
+    const auto setUpDecodeSection = [this] (juce::GroupComponent& group, juce::Label& readout, const char* readoutName,
+                                            juce::Label& status, juce::ToggleButton& autoToggle, const char* autoId,
+                                            juce::Label& manualLabel, juce::ComboBox& manualBox, const char* rateId,
+                                            std::unique_ptr<ButtonAttachment>& autoAttachment,
+                                            std::unique_ptr<ComboBoxAttachment>& rateAttachment)
+    {
+        addAndMakeVisible (group);
+        addAndMakeVisible (readout);
+        readout.setName (readoutName);
+        readout.setText ("--:--:--:--", juce::dontSendNotification);
+        readout.setJustificationType (juce::Justification::centred);
+        readout.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+        addAndMakeVisible (status);
+        status.setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (autoToggle);
+        autoToggle.onStateChange = [this, &manualBox, autoId] { manualBox.setEnabled (! Params::isOn (processorRef, autoId)); };
+        addAndMakeVisible (manualLabel);
+        manualLabel.setJustificationType (juce::Justification::centredLeft);
+        addAndMakeVisible (manualBox);
+        addRateItems (manualBox);
+        autoAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, autoId, autoToggle);
+        rateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, rateId, manualBox);
+    };
 
-    // MTC decoding.
-    addAndMakeVisible (mtcDecodeGroup);
-    addAndMakeVisible (mtcDecodedLabel);
-    mtcDecodedLabel.setName ("mtc");
-    mtcDecodedLabel.setText ("--:--:--:--", juce::dontSendNotification);
-    mtcDecodedLabel.setJustificationType (juce::Justification::centred);
-    mtcDecodedLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
-    addAndMakeVisible (mtcStatusLabel);
-    mtcStatusLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (mtcAutoRateToggle);
-    mtcAutoRateToggle.onStateChange = [this] { mtcManualRateBox.setEnabled (! Params::isOn (processorRef, Ids::mtcAutoDetect)); };
-    addAndMakeVisible (mtcManualRateLabel);
-    mtcManualRateLabel.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (mtcManualRateBox);
-    addRateItems (mtcManualRateBox);
-    mtcAutoDetectAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::mtcAutoDetect, mtcAutoRateToggle);
-    mtcFrameRateAttachment = std::make_unique<ComboBoxAttachment> (processorRef.parameters, Ids::mtcFrameRate, mtcManualRateBox);
+    setUpDecodeSection (ltcDecodeGroup, ltcDecodedLabel, "decoded", ltcStatusLabel, ltcAutoRateToggle, Ids::decodeAutoDetect,
+                        ltcManualRateLabel, ltcManualRateBox, Ids::decodeFrameRate, decodeAutoDetectAttachment, decodeFrameRateAttachment);
+    setUpDecodeSection (mtcDecodeGroup, mtcDecodedLabel, "mtc", mtcStatusLabel, mtcAutoRateToggle, Ids::mtcAutoDetect,
+                        mtcManualRateLabel, mtcManualRateBox, Ids::mtcFrameRate, mtcAutoDetectAttachment, mtcFrameRateAttachment);
 
     addAndMakeVisible (mtcOutputToggle);
     mtcOutputToggle.setName ("mtcOutput");
