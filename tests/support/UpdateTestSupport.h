@@ -55,7 +55,7 @@ private:
 };
 
 // The user's home in a fresh temporary folder, so that no test reads or writes
-// the real application-data folder; no HTTP proxy, so requests stay on loopback.
+// the real application-data folder; no proxy, so requests stay on loopback.
 class ScopedUserHome
 {
 public:
@@ -64,7 +64,9 @@ public:
           home ("HOME", dir.getFullPathName().toRawUTF8()),
           xdgConfig ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8()),
           proxy ("http_proxy", nullptr),
-          proxyUpper ("HTTP_PROXY", nullptr)
+          proxyUpper ("HTTP_PROXY", nullptr),
+          allProxy ("all_proxy", nullptr),
+          allProxyUpper ("ALL_PROXY", nullptr)
     {
     }
 
@@ -80,7 +82,7 @@ private:
         return d;
     }
 
-    ScopedEnv home, xdgConfig, proxy, proxyUpper;
+    ScopedEnv home, xdgConfig, proxy, proxyUpper, allProxy, allProxyUpper;
 };
 
 inline int runningWorkers()

@@ -16,10 +16,19 @@ Control fields (all optional):
   body          body text of the answer (default "")
   redirects     number of 302 hops before the answer (default 0); each hop
                 is logged as a "hop" event
+  location      a Location of the test's own for a single 302 in place of
+                the answer (redirects is then ignored)
+  gzip_padding  when given, the body followed by that many spaces is sent
+                gzip-compressed, marked "Content-Encoding: gzip"
   drip_interval seconds between body bytes in drip mode (default 0.2)
+  raw           the whole answer exactly as sent, status line and headers
+                included (each character one byte, U+0000 to U+00FF), in
+                place of the fields above; the connection then closes
+  raw_padding   that many bytes of "x" sent after "raw" (default 0)
 """
 
 import argparse
+import gzip
 import http.server
 import json
 import socketserver
@@ -74,11 +83,22 @@ def main():
                 write_log({"event": "request", "path": path, "state": read_state()})
                 remaining = int(control.get("redirects", 0))
 
+            if "location" in control and not path.startswith("/hop/"):
+                self.send_response(302)
+                self.send_header("Location", control["location"])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+
             if remaining > 0:
                 self.send_response(302)
                 self.send_header("Location", "/hop/%d" % (remaining - 1))
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+                return
+
+            if "raw" in control:
+                self.send_raw(control["raw"].encode("latin-1"), int(control.get("raw_padding", 0)))
                 return
 
             mode = control.get("mode", "answer")
@@ -96,9 +116,25 @@ def main():
                 self.drip(path, float(control.get("drip_interval", 0.2)))
                 return
 
+            if "gzip_padding" in control:
+                body = gzip.compress(body + b" " * int(control["gzip_padding"]))
+                self.send_header("Content-Encoding", "gzip")
+
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+
+        def send_raw(self, head, padding):
+            self.close_connection = True
+            try:
+                self.wfile.write(head)
+                block = b"x" * 65536
+                while padding > 0:
+                    self.wfile.write(block[:padding])
+                    padding -= len(block)
+                self.wfile.flush()
+            except OSError:
+                pass
 
         def wait_for_disconnect(self, path):
             try:
