@@ -102,9 +102,13 @@ namespace
         return toWholeMilliseconds ((double) readState().getProperty ("lastCheckMs", {}));
     }
 
+    // Only text names a version: anything else would come back as the
+    // framework's rendering of it ("[Array]", "1", an object's address) and
+    // be written back as the deferred version.
     juce::String readIgnoredVersion()
     {
-        return readState().getProperty ("ignoredVersion", {}).toString();
+        const auto stored = readState().getProperty ("ignoredVersion", {});
+        return stored.isString() ? stored.toString() : juce::String();
     }
 
     void writeState (juce::int64 lastCheckMs, const juce::String& ignoredVersion)
