@@ -275,7 +275,7 @@ namespace
     }
 
     // now - last without overflow: a difference beyond the 64-bit range stops
-    // at its ends, so an absurd stored time can never hold checks back for good.
+    // at its ends.
     juce::int64 elapsedSince (juce::int64 last, juce::int64 now)
     {
         constexpr auto maxValue = std::numeric_limits<juce::int64>::max();
@@ -294,8 +294,11 @@ namespace
 void checkForUpdatesIfDue (bool chinese)
 {
     const auto now = currentTimeMs();
+    const auto last = readLastCheckMs();
 
-    if (elapsedSince (readLastCheckMs(), now) < kCheckIntervalMs)
+    // A stored time later than now counts as no check made: a clock that was
+    // once set ahead would otherwise hold checks back until that date.
+    if (last <= now && elapsedSince (last, now) < kCheckIntervalMs)
         return;
 
     // Recorded before any request, so that a check under way counts as done.

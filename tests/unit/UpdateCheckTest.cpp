@@ -68,12 +68,18 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
 {
     server->answer (R"({"latest_version": "2.6.21"})");
 
+    // A stored time later than now (a clock once set ahead) counts as no check made.
     struct Case { const char* name; juce::String storedTime; bool due; };
     const Case cases[] = {
         { "just under a day ago", juce::String (clockMs - kDay + 1), false },
         { "exactly a day ago", juce::String (clockMs - kDay), true },
-        { "clock set back five days", juce::String (clockMs + 5 * kDay), false },
-        { "recorded 1 ms ahead", juce::String (clockMs + 1), false },
+        { "now", juce::String (clockMs), false },
+        { "recorded 1 ms ahead", juce::String (clockMs + 1), true },
+        { "recorded ten days ahead", juce::String (clockMs + 10 * kDay), true },
+        { "the year 2100", "4102444800000", true },
+        { "9.2e18", "9.2e18", true },
+        { "-9.2e18", "-9.2e18", true },
+        { "1e300", "1e300", true },
         { "near the 64-bit minimum", "-9.2233720368547758e18", true },
         { "just inside the 64-bit minimum", "-9.2233720368547e18", true },
         { "beyond the 64-bit range", "9.3e18", true },
