@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A stand-in update server for the tests, on 127.0.0.1 only.
 
-It binds an ephemeral port and prints "PORT <n>" on its first line of output.
+It binds the port given with --port (waiting up to a minute while another
+run holds it), or an ephemeral one, and prints "PORT <n>" on its first line
+of output.
 For every request it reads the control file (JSON, written by the test) to
 choose its answer, and appends one JSON line to the log file: the exact path
 and query it received and the text of the state file at that moment. When a
@@ -45,6 +47,7 @@ def main():
     parser.add_argument("--control", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--state", required=True)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     def write_log(entry):
@@ -158,7 +161,16 @@ def main():
         daemon_threads = True
         allow_reuse_address = True
 
-    server = Server(("127.0.0.1", 0), Handler)
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            server = Server(("127.0.0.1", args.port), Handler)
+            break
+        except OSError:
+            if args.port == 0 or time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
+
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

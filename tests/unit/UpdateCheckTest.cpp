@@ -112,6 +112,41 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
     }
 }
 
+// A regular file where the state's folder belongs: nothing can be saved, yet
+// the process checks once a day and keeps "Later" until the file can be
+// written again, which then takes what the process kept.
+TEST_F (UpdateCheck, AStateThatCannotBeSavedIsKeptByTheProcess)
+{
+    const auto folder = T::stateFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    server->answer (R"({"latest_version": "2.7"})");
+    openEditor();
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 1u);
+    ASSERT_EQ (platform->alerts.size(), 1u);
+
+    platform->alerts[0].onResult (Ltc::updateAlertLater);
+    clockMs += kDay - 1;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 1u);
+
+    clockMs += 1;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 2u);
+    EXPECT_EQ (platform->alerts.size(), 1u) << "2.7 is deferred";
+
+    ASSERT_TRUE (folder.deleteFile());
+    clockMs += kDay;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 3u);
+    EXPECT_EQ (platform->alerts.size(), 1u);
+    const auto saved = T::readState();
+    EXPECT_EQ (storedTimeIn (T::stateFile().loadFileAsString()), clockMs);
+    EXPECT_EQ (saved.getProperty ("ignoredVersion", {}).toString(), "2.7");
+}
+
 TEST_F (UpdateCheck, ASecondEditorWhileACheckRunsStartsNone)
 {
     server->setMode ("hang");
