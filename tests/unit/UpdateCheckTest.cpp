@@ -436,23 +436,54 @@ TEST_F (UpdateCheck, AServerThatNeverFinishesIsCutOffAtTheDeadline)
 
 TEST_F (UpdateCheck, ShutdownCancelsAWorkerWaitingForTheServer)
 {
-    server->setMode ("hang");
-    Ltc::checkForUpdatesIfDue (false);
-    ASSERT_TRUE (server->waitForEvents ("request", 1));
-    ASSERT_EQ (runningWorkers(), 1);
+    // Waiting for the answer to begin, and in the middle of reading it.
+    for (const char* mode : { "hang", "drip" })
+    {
+        SCOPED_TRACE (mode);
+        T::writeState (0, {});
+        server->setControl (UpdateServer::object ({ { "mode", mode }, { "drip_interval", 0.05 } }));
 
-    // Well within the request's own 30 s bound: cancelling ends it at once.
-    EXPECT_TRUE (Ltc::shutDownUpdateWorkers (5000));
-    EXPECT_TRUE (server->waitForEvents ("disconnected", 1));
+        const auto requestsBefore = server->requests().size();
+        const auto disconnectsBefore = server->events ("disconnected").size();
+        Ltc::checkForUpdatesIfDue (false);
+        ASSERT_TRUE (server->waitForEvents ("request", requestsBefore + 1));
+        ASSERT_EQ (runningWorkers(), 1);
 
-    TestSupport::flushMessages();
-    EXPECT_TRUE (platform->alerts.empty());
+        // Well within the request's own 30 s bound: cancelling ends it at once.
+        EXPECT_TRUE (Ltc::shutDownUpdateWorkers (5000));
+        EXPECT_TRUE (server->waitForEvents ("disconnected", disconnectsBefore + 1));
+
+        TestSupport::flushMessages();
+        EXPECT_TRUE (platform->alerts.empty());
+    }
 
     // The next check starts afresh.
     server->answer (R"({"latest_version": "2.7"})");
     clockMs += kDay;
     openEditor();
     EXPECT_EQ (platform->alerts.size(), 1u);
+}
+
+// The close that a shutdown makes drops the last reference to the workers'
+// set as soon as it returns, so a worker must touch nothing of the set once
+// that close can see it ended: its end comes after its function returns, in
+// the C++ runtime. ThreadSanitizer reports a fault here (a condition
+// variable freed under the runtime's broadcast); a test tree built with it
+// runs this test.
+TEST_F (UpdateCheck, ClosingAsTheLastWorkerEndsFreesNothingItStillTouches)
+{
+    server->answer (R"({"latest_version": "2.6.21"})");
+
+    for (const bool waitForTheAnswer : { false, true, false, true })
+    {
+        T::writeState (0, {});
+        Ltc::checkForUpdatesIfDue (false);
+
+        if (waitForTheAnswer)
+            ASSERT_TRUE (waitForWorkersOffTheLoop());
+
+        ASSERT_TRUE (Ltc::shutDownUpdateWorkers (10000));
+    }
 }
 
 TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)
