@@ -14,6 +14,7 @@ juce_add_plugin(TessmarTimecodeTool
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    NEEDS_CURL TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # Each part of the system lives in its own folder; new files are picked up
@@ -31,8 +32,11 @@ target_include_directories(TessmarTimecodeTool PUBLIC "${PROJECT_SOURCE_DIR}")
 set(TCT_WARNING_FLAGS -Wall -Wextra -Werror)
 set_source_files_properties(${TCT_SOURCES} PROPERTIES COMPILE_OPTIONS "${TCT_WARNING_FLAGS}")
 
-# The update server's address: scheme, host and port, no trailing slash. Plain
-# http only: the framework's own HTTP code on Linux does not speak https.
+# The update server's address: scheme, host and port, no trailing slash, fixed
+# when the plug-in is built. Plain http only, so anyone on the path can answer:
+# the answer is read as untrusted input. The request goes through the
+# framework's libcurl back end (JUCE_USE_CURL below), whose transfer code is
+# kept up by Debian, not through the framework's own socket client.
 set(TCT_UPDATE_BASE_URL "http://127.0.0.1:8765" CACHE STRING "Update server base URL (http://host[:port])")
 if(NOT TCT_UPDATE_BASE_URL MATCHES "^http://[A-Za-z0-9.:-]+$")
     message(FATAL_ERROR "TCT_UPDATE_BASE_URL must look like http://host[:port], got '${TCT_UPDATE_BASE_URL}'")
@@ -46,7 +50,7 @@ target_compile_definitions(TessmarTimecodeTool
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1)

@@ -13,6 +13,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommen
     juce-modules-source juce-modules-source-data juce-tools \
     libasound2-dev libfreetype-dev libx11-dev libxtst-dev libxext-dev libxinerama-dev libxrandr-dev \
     libxrender-dev libxcursor-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev \
+    libcurl4-openssl-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev liblo-tools \
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-symbola
 

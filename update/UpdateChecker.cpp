@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -97,14 +99,48 @@ namespace
         return (juce::int64) value;
     }
 
+    // What this process last stored when the file could not be written (a
+    // file where the folder belongs, a read-only folder): it stands in for
+    // the file until a write succeeds, so that once a day and "Later" still
+    // hold within the process. Locked: until a host attaches its run loop,
+    // editors are built on its thread and results handled on the plug-in's
+    // own message thread.
+    struct UnsavedState
+    {
+        juce::int64 lastCheckMs = 0;
+        juce::String ignoredVersion;
+    };
+
+    std::mutex unsavedLock;
+    std::optional<UnsavedState> unsavedState;
+
+    std::optional<UnsavedState> readUnsavedState()
+    {
+        const std::lock_guard<std::mutex> l (unsavedLock);
+        return unsavedState;
+    }
+
+    void keepUnsavedState (std::optional<UnsavedState> state)
+    {
+        const std::lock_guard<std::mutex> l (unsavedLock);
+        unsavedState = std::move (state);
+    }
+
     juce::int64 readLastCheckMs()
     {
+        if (const auto unsaved = readUnsavedState())
+            return unsaved->lastCheckMs;
+
         return toWholeMilliseconds ((double) readState().getProperty ("lastCheckMs", {}));
     }
 
     juce::String readIgnoredVersion()
     {
-        return readState().getProperty ("ignoredVersion", {}).toString();
+        if (const auto unsaved = readUnsavedState())
+            return unsaved->ignoredVersion;
+
+        const auto stored = readState().getProperty ("ignoredVersion", {});
+        return stored.isString() ? stored.toString() : juce::String();
     }
 
     void writeState (juce::int64 lastCheckMs, const juce::String& ignoredVersion)
@@ -114,8 +150,13 @@ namespace
         object->setProperty ("ignoredVersion", ignoredVersion);
 
         const auto file = stateFile();
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (juce::JSON::toString (juce::var (object.get())), false, false, "\r\n");
+        const bool saved = file.getParentDirectory().createDirectory().wasOk()
+                            && file.replaceWithText (juce::JSON::toString (juce::var (object.get())), false, false, "\r\n");
+
+        if (saved)
+            keepUnsavedState ({});
+        else
+            keepUnsavedState (UnsavedState { lastCheckMs, ignoredVersion });
     }
 
     //==============================================================================
@@ -271,7 +312,7 @@ namespace
     }
 
     // now - last without overflow: a difference beyond the 64-bit range stops
-    // at its ends, so an absurd stored time can never hold checks back for good.
+    // at its ends.
     juce::int64 elapsedSince (juce::int64 last, juce::int64 now)
     {
         constexpr auto maxValue = std::numeric_limits<juce::int64>::max();
@@ -290,8 +331,11 @@ namespace
 void checkForUpdatesIfDue (bool chinese)
 {
     const auto now = currentTimeMs();
+    const auto last = readLastCheckMs();
 
-    if (elapsedSince (readLastCheckMs(), now) < kCheckIntervalMs)
+    // A stored time later than now counts as no check made: a clock that was
+    // once set ahead would otherwise hold checks back until that date.
+    if (last <= now && elapsedSince (last, now) < kCheckIntervalMs)
         return;
 
     // Recorded before any request, so that a check under way counts as done.
@@ -312,6 +356,7 @@ namespace UpdateCheckerTesting
     juce::int64 readLastCheckMs()                              { return Ltc::readLastCheckMs(); }
     juce::String readIgnoredVersion()                          { return Ltc::readIgnoredVersion(); }
     void writeState (juce::int64 last, const juce::String& v)  { Ltc::writeState (last, v); }
+    void forgetUnsavedState()                                  { keepUnsavedState ({}); }
     bool isNewerThanProgramVersion (const juce::String& v)     { return Ltc::isNewerThanProgramVersion (v); }
 }
 

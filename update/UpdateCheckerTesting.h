@@ -28,6 +28,10 @@ juce::int64 readLastCheckMs();
 juce::String readIgnoredVersion();
 void writeState (juce::int64 lastCheckMs, const juce::String& ignoredVersion);
 
+// Drops what the process keeps in memory after a write that failed, so that
+// the file is the state again.
+void forgetUnsavedState();
+
 bool isNewerThanProgramVersion (const juce::String& latestVersion);
 
 } // namespace Ltc::UpdateCheckerTesting

@@ -24,6 +24,39 @@ namespace
         }
     };
 
+    // The alerts on screen. The framework deletes this when it shuts down
+    // (the last plug-in instance has gone and the host may unload the module
+    // next): any alert still open is closed then, its callback never run, so
+    // nothing of the update check stays on screen or runs afterwards.
+    class OpenAlerts final : public juce::DeletedAtShutdown
+    {
+    public:
+        static void add (juce::Component& alert)
+        {
+            if (instance == nullptr)
+                instance = new OpenAlerts();
+
+            auto& alerts = instance->alerts;
+            alerts.erase (std::remove_if (alerts.begin(), alerts.end(), [] (const auto& a) { return a == nullptr; }),
+                          alerts.end());
+            alerts.emplace_back (&alert);
+        }
+
+        ~OpenAlerts() override
+        {
+            instance = nullptr;
+
+            for (auto& alert : alerts)
+                delete alert.getComponent();
+        }
+
+    private:
+        OpenAlerts() = default;
+
+        std::vector<juce::Component::SafePointer<juce::Component>> alerts;
+        static inline OpenAlerts* instance = nullptr;
+    };
+
     class DesktopUpdatePlatform final : public UpdatePlatform
     {
     public:
@@ -35,6 +68,7 @@ namespace
             alert->addButton (content.downloadButton, updateAlertDownload, juce::KeyPress (juce::KeyPress::returnKey));
             alert->addButton (content.laterButton, updateAlertLater);
             alert->setEscapeKeyCancels (true);   // Escape and the close button report 0
+            OpenAlerts::add (*alert);
             alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
         }
 

@@ -10,9 +10,12 @@ namespace Ltc
 {
 namespace
 {
-    std::optional<juce::MemoryBlock> readWholeAnswer (juce::WebInputStream& stream)
+    // Reads until the end of the data, a failure or one byte past the bound.
+    // The stream's state is not asked here: another thread may cancel it
+    // until it is detached, and only its connect and read are safe from that.
+    std::optional<juce::MemoryBlock> readUpToBound (juce::WebInputStream& stream)
     {
-        if (! stream.connect (nullptr) || stream.isError())
+        if (! stream.connect (nullptr))
             return {};
 
         juce::MemoryOutputStream received;
@@ -32,10 +35,6 @@ namespace
                 return {};
         }
 
-        // A read that gave nothing before the end of the data was a time-out.
-        if (! stream.isExhausted())
-            return {};
-
         return received.getMemoryBlock();
     }
 }
@@ -46,7 +45,8 @@ bool fetchUpdateAnswer (UpdateWorkers& workers, const juce::String& address, int
 
     // Built as juce::URL::createInputStream builds a GET with the parameters
     // in the address, but held here so that it can be cancelled while it
-    // connects or reads.
+    // connects or reads. The framework makes it with libcurl, which keeps
+    // cancelling and reading apart under one lock of the stream's own.
     juce::WebInputStream stream (juce::URL (address), false);
     stream.withConnectionTimeout (kUpdateConnectionTimeoutMs)
           .withNumRedirectsToFollow (kUpdateRedirectsToFollow);
@@ -65,14 +65,19 @@ bool fetchUpdateAnswer (UpdateWorkers& workers, const juce::String& address, int
         // No thread to spare: only the framework's own time-outs bound this request.
     }
 
-    const auto answer = readWholeAnswer (stream);
+    const auto answer = readUpToBound (stream);
 
     workers.detach (stream);
+
+    // A transfer that failed or was cancelled part-way (a broken chunk, a
+    // body cut short of its length, the deadline) gives no answer, whatever
+    // it delivered before.
+    const bool whole = ! stream.isError() && stream.isExhausted();
 
     if (watchdog.joinable())
         watchdog.join();
 
-    if (! answer.has_value() || std::chrono::steady_clock::now() >= deadline || workers.isClosed())
+    if (! answer.has_value() || ! whole || std::chrono::steady_clock::now() >= deadline || workers.isClosed())
         return false;
 
     body = juce::String::createStringFromData (answer->getData(), (int) answer->getSize());

@@ -8,6 +8,24 @@
 
 namespace Ltc
 {
+namespace
+{
+    // What an ending worker touches once it has left this module's code: the
+    // runtime releases this lock and then wakes this condition's waiters, and
+    // a close() may return in between. Never freed, so that both outlive any
+    // set of workers and the module itself (one per load of the module).
+    struct ThreadEnds
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+    };
+
+    ThreadEnds& threadEnds()
+    {
+        static auto* const ends = new ThreadEnds();
+        return *ends;
+    }
+}
 
 bool UpdateWorkers::begin()
 {
@@ -16,26 +34,28 @@ bool UpdateWorkers::begin()
     if (closed)
         return false;
 
+    const std::lock_guard<std::mutex> e (threadEnds().lock);
     ++running;
     return true;
 }
 
 void UpdateWorkers::abandonBegin()
 {
-    const std::lock_guard<std::mutex> l (lock);
+    const std::lock_guard<std::mutex> e (threadEnds().lock);
     --running;
-    changed.notify_all();
+    threadEnds().ended.notify_all();
 }
 
 void UpdateWorkers::endAtThreadExit()
 {
-    std::unique_lock<std::mutex> l (lock);
+    auto& ends = threadEnds();
+    std::unique_lock<std::mutex> e (ends.lock);
     --running;
 
     // The lock is held until the thread has finished (thread-local clean-up
     // included) and is then released by the C++ runtime, outside this module,
     // so a waiter in close() cannot return while this thread still runs here.
-    std::notify_all_at_thread_exit (changed, std::move (l));
+    std::notify_all_at_thread_exit (ends.ended, std::move (e));
 }
 
 bool UpdateWorkers::attach (juce::WebInputStream& stream)
@@ -87,22 +107,26 @@ bool UpdateWorkers::isClosed() const
 
 int UpdateWorkers::numRunning() const
 {
-    const std::lock_guard<std::mutex> l (lock);
+    const std::lock_guard<std::mutex> e (threadEnds().lock);
     return running;
 }
 
 bool UpdateWorkers::close (int waitMs)
 {
-    std::unique_lock<std::mutex> l (lock);
-    closed = true;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        closed = true;
 
-    // Cancelling shuts the socket down, which also ends a connect or a read
-    // that is waiting for the server.
-    for (auto* stream : streams)
-        stream->cancel();
+        // Cancelling ends a connect or a read that is waiting for the server.
+        for (auto* stream : streams)
+            stream->cancel();
 
-    changed.notify_all();
-    return changed.wait_for (l, std::chrono::milliseconds (juce::jmax (0, waitMs)), [this] { return running == 0; });
+        changed.notify_all();
+    }
+
+    auto& ends = threadEnds();
+    std::unique_lock<std::mutex> e (ends.lock);
+    return ends.ended.wait_for (e, std::chrono::milliseconds (juce::jmax (0, waitMs)), [this] { return running == 0; });
 }
 
 //==============================================================================

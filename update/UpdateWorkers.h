@@ -54,7 +54,7 @@ private:
     mutable std::mutex lock;
     std::condition_variable changed;
     bool closed = false;
-    int running = 0;
+    int running = 0;   // guarded by the lock of ending threads, not by this one
     std::set<juce::WebInputStream*> streams;
 };
 

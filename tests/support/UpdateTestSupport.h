@@ -10,6 +10,7 @@
 #include "update/UpdateWorkers.h"
 
 #include "support/MessageLoop.h"
+#include "support/UpdateServer.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -24,38 +25,9 @@
 namespace UpdateTestSupport
 {
 
-// Sets (or, with nullptr, removes) an environment variable for its lifetime.
-class ScopedEnv
-{
-public:
-    ScopedEnv (const char* nameIn, const char* value) : name (nameIn)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnv()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedEnv)
-};
-
 // The user's home in a fresh temporary folder, so that no test reads or writes
-// the real application-data folder; no HTTP proxy, so requests stay on loopback.
+// the real application-data folder, and no state kept in memory from another
+// test; no proxy, so requests stay on loopback.
 class ScopedUserHome
 {
 public:
@@ -64,11 +36,18 @@ public:
           home ("HOME", dir.getFullPathName().toRawUTF8()),
           xdgConfig ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8()),
           proxy ("http_proxy", nullptr),
-          proxyUpper ("HTTP_PROXY", nullptr)
+          proxyUpper ("HTTP_PROXY", nullptr),
+          allProxy ("all_proxy", nullptr),
+          allProxyUpper ("ALL_PROXY", nullptr)
     {
+        Ltc::UpdateCheckerTesting::forgetUnsavedState();
     }
 
-    ~ScopedUserHome() { dir.deleteRecursively(); }
+    ~ScopedUserHome()
+    {
+        Ltc::UpdateCheckerTesting::forgetUnsavedState();
+        dir.deleteRecursively();
+    }
 
     const juce::File dir;
 
@@ -80,7 +59,7 @@ private:
         return d;
     }
 
-    ScopedEnv home, xdgConfig, proxy, proxyUpper;
+    ScopedEnv home, xdgConfig, proxy, proxyUpper, allProxy, allProxyUpper;
 };
 
 inline int runningWorkers()
@@ -123,95 +102,6 @@ public:
     std::vector<Alert> alerts;
     std::vector<juce::String> opened;
     std::unique_ptr<Ltc::UpdatePlatform> browser;
-};
-
-// The stand-in update server, started for one test and killed after it.
-class UpdateServer
-{
-public:
-    UpdateServer (const juce::File& workDir, const juce::File& stateFile)
-        : control (workDir.getChildFile ("server-control.json")),
-          log (workDir.getChildFile ("server-log.jsonl"))
-    {
-        const juce::String python (TCT_PYTHON);
-        const auto script = juce::File (TCT_TEST_DATA_DIR).getSiblingFile ("support").getChildFile ("update_server.py");
-
-        if (! process.start (juce::StringArray { python.isNotEmpty() ? python : juce::String ("python3"),
-                                                 script.getFullPathName(),
-                                                 "--control", control.getFullPathName(),
-                                                 "--log", log.getFullPathName(),
-                                                 "--state", stateFile.getFullPathName() },
-                             juce::ChildProcess::wantStdOut))
-            return;
-
-        juce::String line;
-        char c = 0;
-
-        while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-            line << c;
-
-        if (line.startsWith ("PORT "))
-            port = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
-    }
-
-    ~UpdateServer()
-    {
-        process.kill();
-        process.waitForProcessToFinish (5000);
-    }
-
-    juce::String baseUrl() const { return "http://127.0.0.1:" + juce::String (port); }
-
-    // Chooses the answers from now on: fields as update_server.py describes.
-    void setControl (const juce::var& fields) { control.replaceWithText (juce::JSON::toString (fields, true)); }
-
-    void answer (const juce::String& body, int status = 200, const juce::String& contentType = "application/json")
-    {
-        setControl (object ({ { "body", body }, { "status", status }, { "content_type", contentType } }));
-    }
-
-    void setMode (const juce::String& mode) { setControl (object ({ { "mode", mode } })); }
-
-    // Logged events of one kind ("request" or "disconnected"), oldest first.
-    std::vector<juce::var> events (const juce::String& kind) const
-    {
-        std::vector<juce::var> result;
-        juce::StringArray lines;
-        lines.addLines (log.loadFileAsString());
-
-        for (const auto& line : lines)
-        {
-            const auto entry = juce::JSON::parse (line);
-
-            if (entry.getProperty ("event", {}).toString() == kind)
-                result.push_back (entry);
-        }
-
-        return result;
-    }
-
-    std::vector<juce::var> requests() const { return events ("request"); }
-
-    bool waitForEvents (const juce::String& kind, size_t count, int timeoutMs = 10000) const
-    {
-        return TestSupport::pumpUntil ([&] { return events (kind).size() >= count; }, timeoutMs);
-    }
-
-    static juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
-    {
-        juce::DynamicObject::Ptr o (new juce::DynamicObject());
-
-        for (const auto& m : members)
-            o->setProperty (m.first, m.second);
-
-        return juce::var (o.get());
-    }
-
-    int port = 0;
-
-private:
-    juce::File control, log;
-    juce::ChildProcess process;
 };
 
 // Every test of a check: a private home, a recorder in place of the desktop,

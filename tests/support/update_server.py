@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A stand-in update server for the tests, on 127.0.0.1 only.
 
-It binds an ephemeral port and prints "PORT <n>" on its first line of output.
+It binds the port given with --port (waiting up to a minute while another
+run holds it), or an ephemeral one, and prints "PORT <n>" on its first line
+of output.
 For every request it reads the control file (JSON, written by the test) to
 choose its answer, and appends one JSON line to the log file: the exact path
 and query it received and the text of the state file at that moment. When a
@@ -16,10 +18,19 @@ Control fields (all optional):
   body          body text of the answer (default "")
   redirects     number of 302 hops before the answer (default 0); each hop
                 is logged as a "hop" event
+  location      a Location of the test's own for a single 302 in place of
+                the answer (redirects is then ignored)
+  gzip_padding  when given, the body followed by that many spaces is sent
+                gzip-compressed, marked "Content-Encoding: gzip"
   drip_interval seconds between body bytes in drip mode (default 0.2)
+  raw           the whole answer exactly as sent, status line and headers
+                included (each character one byte, U+0000 to U+00FF), in
+                place of the fields above; the connection then closes
+  raw_padding   that many bytes of "x" sent after "raw" (default 0)
 """
 
 import argparse
+import gzip
 import http.server
 import json
 import socketserver
@@ -36,6 +47,7 @@ def main():
     parser.add_argument("--control", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--state", required=True)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     def write_log(entry):
@@ -74,11 +86,22 @@ def main():
                 write_log({"event": "request", "path": path, "state": read_state()})
                 remaining = int(control.get("redirects", 0))
 
+            if "location" in control and not path.startswith("/hop/"):
+                self.send_response(302)
+                self.send_header("Location", control["location"])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+
             if remaining > 0:
                 self.send_response(302)
                 self.send_header("Location", "/hop/%d" % (remaining - 1))
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+                return
+
+            if "raw" in control:
+                self.send_raw(control["raw"].encode("latin-1"), int(control.get("raw_padding", 0)))
                 return
 
             mode = control.get("mode", "answer")
@@ -96,9 +119,25 @@ def main():
                 self.drip(path, float(control.get("drip_interval", 0.2)))
                 return
 
+            if "gzip_padding" in control:
+                body = gzip.compress(body + b" " * int(control["gzip_padding"]))
+                self.send_header("Content-Encoding", "gzip")
+
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+
+        def send_raw(self, head, padding):
+            self.close_connection = True
+            try:
+                self.wfile.write(head)
+                block = b"x" * 65536
+                while padding > 0:
+                    self.wfile.write(block[:padding])
+                    padding -= len(block)
+                self.wfile.flush()
+            except OSError:
+                pass
 
         def wait_for_disconnect(self, path):
             try:
@@ -122,7 +161,16 @@ def main():
         daemon_threads = True
         allow_reuse_address = True
 
-    server = Server(("127.0.0.1", 0), Handler)
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            server = Server(("127.0.0.1", args.port), Handler)
+            break
+        except OSError:
+            if args.port == 0 or time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
+
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

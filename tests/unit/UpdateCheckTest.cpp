@@ -68,12 +68,18 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
 {
     server->answer (R"({"latest_version": "2.6.21"})");
 
+    // A stored time later than now (a clock once set ahead) counts as no check made.
     struct Case { const char* name; juce::String storedTime; bool due; };
     const Case cases[] = {
         { "just under a day ago", juce::String (clockMs - kDay + 1), false },
         { "exactly a day ago", juce::String (clockMs - kDay), true },
-        { "clock set back five days", juce::String (clockMs + 5 * kDay), false },
-        { "recorded 1 ms ahead", juce::String (clockMs + 1), false },
+        { "now", juce::String (clockMs), false },
+        { "recorded 1 ms ahead", juce::String (clockMs + 1), true },
+        { "recorded ten days ahead", juce::String (clockMs + 10 * kDay), true },
+        { "the year 2100", "4102444800000", true },
+        { "9.2e18", "9.2e18", true },
+        { "-9.2e18", "-9.2e18", true },
+        { "1e300", "1e300", true },
         { "near the 64-bit minimum", "-9.2233720368547758e18", true },
         { "just inside the 64-bit minimum", "-9.2233720368547e18", true },
         { "beyond the 64-bit range", "9.3e18", true },
@@ -106,6 +112,41 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
     }
 }
 
+// A regular file where the state's folder belongs: nothing can be saved, yet
+// the process checks once a day and keeps "Later" until the file can be
+// written again, which then takes what the process kept.
+TEST_F (UpdateCheck, AStateThatCannotBeSavedIsKeptByTheProcess)
+{
+    const auto folder = T::stateFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    server->answer (R"({"latest_version": "2.7"})");
+    openEditor();
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 1u);
+    ASSERT_EQ (platform->alerts.size(), 1u);
+
+    platform->alerts[0].onResult (Ltc::updateAlertLater);
+    clockMs += kDay - 1;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 1u);
+
+    clockMs += 1;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 2u);
+    EXPECT_EQ (platform->alerts.size(), 1u) << "2.7 is deferred";
+
+    ASSERT_TRUE (folder.deleteFile());
+    clockMs += kDay;
+    openEditor();
+    EXPECT_EQ (server->requests().size(), 3u);
+    EXPECT_EQ (platform->alerts.size(), 1u);
+    const auto saved = T::readState();
+    EXPECT_EQ (storedTimeIn (T::stateFile().loadFileAsString()), clockMs);
+    EXPECT_EQ (saved.getProperty ("ignoredVersion", {}).toString(), "2.7");
+}
+
 TEST_F (UpdateCheck, ASecondEditorWhileACheckRunsStartsNone)
 {
     server->setMode ("hang");
@@ -125,7 +166,7 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
 {
     struct Case
     {
-        const char* name;
+        juce::String name;
         juce::String body;
         int status = 200;
         const char* contentType = "application/json";
@@ -133,14 +174,41 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
         const char* deferred = "";
         bool alert = false;
         juce::String message = {};   // checked when not empty
+        std::optional<juce::String> wire = {};   // sent as it is in place of an answer
+        int wirePadding = 0;                     // bytes of "x" sent after the wire text
+        int gzipPadding = -1;                    // when not negative, the body gzip-compressed with this many spaces after it
     };
+
+    // Answers as bytes on the wire, status line and headers included.
+    const auto wire = [] (const juce::String& name, const juce::String& text, int padding, bool alert)
+    {
+        Case c;
+        c.name = name;
+        c.wire = text;
+        c.wirePadding = padding;
+        c.alert = alert;
+        return c;
+    };
+
+    const auto compressed = [] (const juce::String& name, int padding)
+    {
+        Case c;
+        c.name = name;
+        c.body = R"({"latest_version": "2.7"})";
+        c.gzipPadding = padding;
+        return c;
+    };
+
+    constexpr int kMiB = 1024 * 1024;
+    const juce::String newer = R"({"latest_version": "2.7"})";   // 25 bytes, 0x19
+    const juce::String chunked = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
 
     // Answers of exactly 64 KiB and one byte more.
     const juce::String padPrefix = "{\"latest_version\": \"2.7\", \"pad\": \"";
     const auto fullAnswer = padPrefix + juce::String::repeatedString ("x", 65536 - padPrefix.length() - 2) + "\"}";
     const auto oversizedAnswer = padPrefix + juce::String::repeatedString ("x", 65536 - padPrefix.length() - 1) + "\"}";
 
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "newer, English notes", u8 (R"({"latest_version": "2.6.22", "notes": ["修复"], "notes_en": ["Fixes A", "", "Fixes B"]})"),
           200, "application/json", false, "", true,
           u8 ("A new version 2.6.22 is available (current 2.6.21).\n\n• Fixes A\n• \n• Fixes B\n\nDownload from the website?") },
@@ -172,14 +240,39 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
         { "digits that overflow the parser", R"({"latest_version": "2.7", "n": 123456789012345678901234567890})" },
         { "exactly 64 KiB", fullAnswer, 200, "application/json", false, "", true },
         { "one byte over 64 KiB", oversizedAnswer },
+
+        // The transfer itself, as a hostile or broken server sends it.
+        wire ("chunked", chunked + "19\r\n" + newer + "\r\n0\r\n\r\n", 0, true),
+        wire ("ended by closing, no length", "HTTP/1.0 200 OK\r\n\r\n" + newer, 0, true),
+        wire ("cut short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n" + newer, 0, false),
+        wire ("cut short inside a chunk", chunked + "40\r\n" + newer, 0, false),
+        wire ("4 MiB, no length", "HTTP/1.0 200 OK\r\n\r\n" + newer, 4 * kMiB, false),
+        wire ("4 MiB header line", "HTTP/1.1 200 OK\r\nX-Pad: ", 4 * kMiB, false),
+        wire ("not HTTP", newer, 0, false),
+        wire ("nothing at all", "", 0, false),
+        compressed ("gzip-encoded: not decoded", 0),
+        compressed ("gzip that inflates to 16 MiB: not decoded", 16 * kMiB),
     };
+
+    // Chunk sizes a reader might take for a negative or overflowing length,
+    // each followed by a short and a 4 MiB body.
+    for (const char* size : { "FFFFFFFFFFFFFFFF", "8000000000000000", "7FFFFFFFFFFFFFFF", "-1" })
+    {
+        cases.push_back (wire (juce::String ("chunk size ") + size + ", short body", chunked + size + "\r\n" + newer + "\r\n0\r\n\r\n", 0, false));
+        cases.push_back (wire (juce::String ("chunk size ") + size + ", 4 MiB body", chunked + size + "\r\n" + newer, 4 * kMiB, false));
+    }
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         platform->alerts.clear();
         T::writeState (0, c.deferred);
-        server->answer (c.body, c.status, c.contentType);
+        if (c.wire.has_value())
+            server->setControl (UpdateServer::object ({ { "raw", *c.wire }, { "raw_padding", c.wirePadding } }));
+        else if (c.gzipPadding >= 0)
+            server->setControl (UpdateServer::object ({ { "body", c.body }, { "gzip_padding", c.gzipPadding } }));
+        else
+            server->answer (c.body, c.status, c.contentType);
 
         openEditor (c.chinese);
 
@@ -229,17 +322,28 @@ TEST_F (UpdateCheck, UnreachableServerShowsNothingAndWaitsADay)
     EXPECT_EQ (T::readLastCheckMs(), clockMs - kDay + 1);
 }
 
-TEST_F (UpdateCheck, FollowsThreeRedirectsButNotFour)
+TEST_F (UpdateCheck, FollowsThreeRedirectsButNotFourNorToALocalFile)
 {
-    for (const int hops : { 3, 4 })
+    const juce::String answer = R"({"latest_version": "2.7"})";
+    const auto answerFile = home->dir.getChildFile ("answer.json");
+    ASSERT_TRUE (answerFile.replaceWithText (answer));
+
+    struct Case { const char* name; juce::var control; bool alert; };
+    const Case cases[] = {
+        { "three hops", UpdateServer::object ({ { "redirects", 3 }, { "body", answer } }), true },
+        { "four hops", UpdateServer::object ({ { "redirects", 4 }, { "body", answer } }), false },
+        { "to a local file", UpdateServer::object ({ { "location", "file://" + answerFile.getFullPathName() } }), false },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (hops);
+        SCOPED_TRACE (c.name);
         platform->alerts.clear();
         T::writeState (0, {});
-        server->setControl (UpdateServer::object ({ { "redirects", hops }, { "body", R"({"latest_version": "2.7"})" } }));
+        server->setControl (c.control);
 
         openEditor();
-        EXPECT_EQ (platform->alerts.size(), hops <= 3 ? 1u : 0u);
+        EXPECT_EQ (platform->alerts.size(), c.alert ? 1u : 0u);
     }
 }
 
@@ -332,23 +436,54 @@ TEST_F (UpdateCheck, AServerThatNeverFinishesIsCutOffAtTheDeadline)
 
 TEST_F (UpdateCheck, ShutdownCancelsAWorkerWaitingForTheServer)
 {
-    server->setMode ("hang");
-    Ltc::checkForUpdatesIfDue (false);
-    ASSERT_TRUE (server->waitForEvents ("request", 1));
-    ASSERT_EQ (runningWorkers(), 1);
+    // Waiting for the answer to begin, and in the middle of reading it.
+    for (const char* mode : { "hang", "drip" })
+    {
+        SCOPED_TRACE (mode);
+        T::writeState (0, {});
+        server->setControl (UpdateServer::object ({ { "mode", mode }, { "drip_interval", 0.05 } }));
 
-    // Well within the request's own 30 s bound: cancelling ends it at once.
-    EXPECT_TRUE (Ltc::shutDownUpdateWorkers (5000));
-    EXPECT_TRUE (server->waitForEvents ("disconnected", 1));
+        const auto requestsBefore = server->requests().size();
+        const auto disconnectsBefore = server->events ("disconnected").size();
+        Ltc::checkForUpdatesIfDue (false);
+        ASSERT_TRUE (server->waitForEvents ("request", requestsBefore + 1));
+        ASSERT_EQ (runningWorkers(), 1);
 
-    TestSupport::flushMessages();
-    EXPECT_TRUE (platform->alerts.empty());
+        // Well within the request's own 30 s bound: cancelling ends it at once.
+        EXPECT_TRUE (Ltc::shutDownUpdateWorkers (5000));
+        EXPECT_TRUE (server->waitForEvents ("disconnected", disconnectsBefore + 1));
+
+        TestSupport::flushMessages();
+        EXPECT_TRUE (platform->alerts.empty());
+    }
 
     // The next check starts afresh.
     server->answer (R"({"latest_version": "2.7"})");
     clockMs += kDay;
     openEditor();
     EXPECT_EQ (platform->alerts.size(), 1u);
+}
+
+// The close that a shutdown makes drops the last reference to the workers'
+// set as soon as it returns, so a worker must touch nothing of the set once
+// that close can see it ended: its end comes after its function returns, in
+// the C++ runtime. ThreadSanitizer reports a fault here (a condition
+// variable freed under the runtime's broadcast); a test tree built with it
+// runs this test.
+TEST_F (UpdateCheck, ClosingAsTheLastWorkerEndsFreesNothingItStillTouches)
+{
+    server->answer (R"({"latest_version": "2.6.21"})");
+
+    for (const bool waitForTheAnswer : { false, true, false, true })
+    {
+        T::writeState (0, {});
+        Ltc::checkForUpdatesIfDue (false);
+
+        if (waitForTheAnswer)
+            ASSERT_TRUE (waitForWorkersOffTheLoop());
+
+        ASSERT_TRUE (Ltc::shutDownUpdateWorkers (10000));
+    }
 }
 
 TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)

@@ -101,6 +101,26 @@ TEST_F (UpdateStateFile, StoredTimesTruncateTowardZeroInAnyNumberForm)
     }
 }
 
+// Any other JSON value would otherwise come back as the framework's text for
+// it ("[Array]", "1", an object's heap address) and be written back.
+TEST_F (UpdateStateFile, AnIgnoredVersionThatIsNotTextReadsAsNone)
+{
+    struct Case { const char* stored; const char* expected; };
+    const Case cases[] = {
+        { "\"2.7\"", "2.7" }, { "\"\"", "" }, { "\"2.7 \\\"beta\\\"\"", "2.7 \"beta\"" },
+        { "27", "" }, { "2.7", "" }, { "-1", "" }, { "1e300", "" },
+        { "true", "" }, { "false", "" }, { "null", "" },
+        { "[\"2.7\"]", "" }, { "[]", "" }, { "{\"version\": \"2.7\"}", "" }, { "{}", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        putFile (juce::String ("{\"lastCheckMs\": 5, \"ignoredVersion\": ") + c.stored + "}");
+        EXPECT_EQ (T::readIgnoredVersion(), juce::String (c.expected)) << c.stored;
+        EXPECT_EQ (T::readLastCheckMs(), 5) << c.stored;
+    }
+}
+
 TEST_F (UpdateStateFile, UnreadableFormsGiveTheDefaults)
 {
     const juce::String texts[] = {
