@@ -341,8 +341,13 @@ void TessmarLTCGeneratorAudioProcessorEditor::updateModeControls()
     jumpButton.setEnabled (freeRun);
     frameRateBox.setEnabled (freeRun);
 
+    // A text field draws its text alike whether enabled or not: the disabled
+    // jump fields are dimmed as the framework dims the other disabled controls.
     for (auto& field : jumpTimeEditors)
+    {
         field.setEnabled (freeRun);
+        field.setAlpha (freeRun ? 1.0f : 0.5f);
+    }
 
     for (auto& field : startTimeEditors)
         field.setEnabled (true);

@@ -94,6 +94,19 @@ TEST_F (UiEditorScreenshot, BothLooksAtThreeSizesWithLiveReadouts)
         }
 }
 
+// Following the host: transport buttons, frame-rate box and jump fields
+// disabled (editor-zh-dark-follow-daw.png).
+TEST_F (UiEditorScreenshot, FollowDawWithItsDisabledControls)
+{
+    TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) Ltc::Language::chinese);
+    TestSupport::setParam (*processor, Ltc::ParamIds::runMode, 1.0f);
+    publishLiveReadouts (*processor);
+    auto& a = open();
+    a.tick();
+    EXPECT_FALSE (a.jumpField (0).isEnabled());
+    EXPECT_TRUE (TestSupport::saveScreenshot (a.editor, "editor-zh-dark-follow-daw").existsAsFile());
+}
+
 // Each button's tooltip as the editor's tooltip window shows it, one under the
 // other: tooltips-zh.png and tooltips-en.png.
 TEST_F (UiEditorScreenshot, TooltipsInBothLanguages)
