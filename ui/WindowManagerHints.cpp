@@ -27,19 +27,23 @@ std::pair<juce::Point<int>, juce::Point<int>> WindowManagerLimits::limits() cons
 
 void WindowManagerLimits::componentParentHierarchyChanged (juce::Component&)
 {
-    if (window.isOnDesktop() && fixedSize.isOrigin())
-        fixedSize = { window.getWidth(), window.getHeight() };
+    if (auto* peer = window.getPeer(); peer != nullptr && window.isOnDesktop())
+    {
+        if (fixedSize.isOrigin())
+            fixedSize = { window.getWidth(), window.getHeight() };
+
+        // The framework places a window again at its first paint, which
+        // replaces the hints: that paint is made now, while the window is not
+        // shown yet, before they are written.
+        peer->repaint (window.getLocalBounds());
+        peer->performAnyPendingRepaintsNow();
+    }
 
     tellWindowManager();
 }
 
 void WindowManagerLimits::componentVisibilityChanged (juce::Component&)
 {
-    // The framework places a window again at its first paint, which replaces
-    // the hints: that paint is made now, before they are written.
-    if (auto* peer = window.getPeer(); peer != nullptr && window.isShowing())
-        peer->performAnyPendingRepaintsNow();
-
     tellWindowManager();
 }
 
