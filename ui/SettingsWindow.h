@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/SettingsLAF.h"
-#include "ui/WindowManagerHints.h"
+#include "ui/WindowManagerLimits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

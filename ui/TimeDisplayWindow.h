@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WindowManagerHints.h"
+#include "ui/WindowManagerLimits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 // loaded) are public only on request.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "ui/WindowManagerHints.h"
+#include "ui/WindowManagerLimits.h"
 
 namespace Ltc
 {
