@@ -15,7 +15,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommen
     libxrender-dev libxcursor-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev \
     libcurl4-openssl-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev liblo-tools \
-    xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-symbola
+    xvfb xauth x11-utils openbox fluxbox fonts-dejavu-core fonts-wqy-microhei fonts-symbola
 
 export CCACHE_SLOPPINESS=time_macros
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -186,3 +186,17 @@ void EditorLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width,
     g.drawText (text, juce::roundToInt (x + textX), 0, juce::roundToInt (textW), juce::roundToInt (textH),
                 juce::Justification::centred, true);
 }
+
+void EditorLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field)
+{
+    // The framework draws no outline round a disabled field; a disabled box or
+    // button keeps its shape, and so does a disabled field.
+    if (field.isEnabled())
+    {
+        juce::LookAndFeel_V4::drawTextEditorOutline (g, width, height, field);
+        return;
+    }
+
+    g.setColour (field.findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (0, 0, width, height);
+}

@@ -25,6 +25,7 @@ public:
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text,
                                     const juce::Justification& position, juce::GroupComponent& group) override;
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field) override;
 
 private:
     // Our faces stay installed while the editor's look-and-feel exists.

@@ -62,6 +62,12 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (560.0 / 708.0);
 
+    // A click on the background (or on a label or a group frame) takes the
+    // keyboard focus from the field or button that had it, so a typed field
+    // commits; otherwise the framework leaves it there, or gives it to the
+    // first control (the settings button), and Return would open a window.
+    setWantsKeyboardFocus (true);
+
     // Title and generated time.
     addAndMakeVisible (titleLabel);
     titleLabel.setName ("name");
@@ -186,7 +192,11 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
         processorRef.requestJump (Ltc::timecodeToFrames (hours, minutes, seconds, frames, Ltc::frameRateRow (row)));
     };
 
-    // Icon buttons.
+    // Icon buttons. A click does not give them the keyboard focus, so Return
+    // acts on one only when Tab has moved the focus to it.
+    for (auto* icon : { &timeDisplayButton, &settingsButton, &themeButton })
+        icon->setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (timeDisplayButton);
     timeDisplayButton.setName ("icon");
     timeDisplayButton.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x29C9));
@@ -331,8 +341,13 @@ void TessmarLTCGeneratorAudioProcessorEditor::updateModeControls()
     jumpButton.setEnabled (freeRun);
     frameRateBox.setEnabled (freeRun);
 
+    // A text field draws its text alike whether enabled or not: the disabled
+    // jump fields are dimmed as the framework dims the other disabled controls.
     for (auto& field : jumpTimeEditors)
+    {
         field.setEnabled (freeRun);
+        field.setAlpha (freeRun ? 1.0f : 0.5f);
+    }
 
     for (auto& field : startTimeEditors)
         field.setEnabled (true);

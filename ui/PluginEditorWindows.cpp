@@ -33,6 +33,9 @@ void TessmarLTCGeneratorAudioProcessorEditor::openTimeDisplayWindow()
     content->setSize (640, 400);
     window->setContentOwned (content.release(), true);
     window->centreWithSize (640, 400);
+    // Only now, sized and placed: a window manager keeps the size and place a
+    // window had when it was put on the desktop.
+    window->addToDesktop();
     window->setVisible (true);
 
     timeDisplayWindow = window.release();

@@ -4,7 +4,7 @@
 
 SettingsWindow::SettingsWindow (const juce::String& title, TessmarLTCGeneratorAudioProcessor& processor, bool dark,
                                 std::function<void()> onSettingsChanged)
-    : juce::DocumentWindow (title, juce::Colour (dark ? 0xff1a1a1a : 0xffd8d8d8), juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow (title, juce::Colour (dark ? 0xff1a1a1a : 0xffd8d8d8), juce::DocumentWindow::closeButton, false)
 {
     laf.setScheme (dark);
     setResizable (false, false);
@@ -26,6 +26,9 @@ SettingsWindow::SettingsWindow (const juce::String& title, TessmarLTCGeneratorAu
     setContentOwned (viewport.release(), true);
     setContentComponentSize (width, height);
     centreWithSize (getWidth(), getHeight());
+    // Only now, sized and placed: a window manager keeps the size and place a
+    // window had when it was put on the desktop.
+    addToDesktop();
     setVisible (true);
 }
 

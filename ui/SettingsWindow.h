@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/SettingsLAF.h"
+#include "ui/WindowManagerLimits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +10,9 @@
 
 class TessmarLTCGeneratorAudioProcessor;
 
-// The settings window: a SettingsContent in a vertical viewport, not
-// resizable; closing deletes the window.
+// The settings window: a SettingsContent in a vertical viewport, of a fixed
+// size, put on the desktop only once sized and placed; closing deletes the
+// window.
 class SettingsWindow : public juce::DocumentWindow
 {
 public:
@@ -23,6 +25,7 @@ public:
 private:
     SettingsLAF laf;
     std::unique_ptr<juce::Viewport> viewport;
+    Ltc::WindowManagerLimits windowManagerLimits { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
 };

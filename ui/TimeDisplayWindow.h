@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/WindowManagerLimits.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The resizable desktop window of the time display. Its content is a
-// TimeDisplayContent, which the editor hands over; closing deletes the window.
+// TimeDisplayContent, which the editor hands over, sizes and places before it
+// puts the window on the desktop; closing deletes the window.
 class TimeDisplayWindow : public juce::DocumentWindow
 {
 public:
@@ -13,5 +16,7 @@ public:
     void closeButtonPressed() override;
 
 private:
+    Ltc::WindowManagerLimits windowManagerLimits { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeDisplayWindow)
 };

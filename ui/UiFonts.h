@@ -5,10 +5,16 @@
 // Chinese and no "⧉", and the framework finds every font's face through the
 // *default* look-and-feel, with no per-glyph fallback. So while any of our
 // windows exists, a look-and-feel of ours is the default one and maps:
-//   the default sans-serif face, plain -> WenQuanYi Micro Hei (Chinese and Latin)
-//   the default sans-serif face, bold  -> DejaVu Sans Bold (Latin and digits)
+//   the default sans-serif face, bold  -> DejaVu Sans Bold (Latin and digits),
+//                                         its missing characters (Chinese) from
+//                                         WenQuanYi Micro Hei
+//   the default sans-serif face, any other style -> WenQuanYi Micro Hei
+//                                         (Chinese and Latin)
 //   the icon face                      -> Symbola (☀ ☾ ⚙ ⧉)
-// A face whose file is missing or unreadable stays the framework's default.
+// The framework asks for bold by itself in places (tooltips, menu headings),
+// so every style must reach Chinese. The faces are read from their files once
+// per process. A face whose file is missing or unreadable stays the
+// framework's default (bold falls back to the plain face).
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,8 +42,12 @@ bool hasRealGlyph (juce::Typeface& face, juce::juce_wchar c);
 // font FreeType can open, or has no glyph for the probe character.
 juce::Typeface::Ptr loadFace (const juce::File& file, juce::juce_wchar probe);
 
-// The faces from the system's font files.
+// The faces from the system's font files, read anew.
 Faces loadSystemFaces();
+
+// The same faces, read at the first call and kept until the framework shuts
+// down (message thread only).
+const Faces& systemFaces();
 
 // The look-and-feel that maps the faces. Also the alert windows' title font:
 // plain, because no bold face here has Chinese.

@@ -38,11 +38,10 @@ private:
     UpdateTestSupport::ScopedUserHome home;
 };
 
-// Writes the component as it would paint itself to <build>/screenshots/<name>.png
-// and returns the file (which does not exist when writing failed).
-inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f)
+// Writes the image to <build>/screenshots/<name>.png and returns the file
+// (which does not exist when writing failed).
+inline juce::File saveImage (const juce::Image& image, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
     const auto folder = juce::File (TCT_SCREENSHOT_DIR);
     folder.createDirectory();
 
@@ -53,6 +52,12 @@ inline juce::File saveScreenshot (juce::Component& component, const juce::String
         juce::PNGImageFormat().writeImageToStream (image, out);
 
     return file;
+}
+
+// Writes the component as it would paint itself to <build>/screenshots/<name>.png.
+inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f)
+{
+    return saveImage (component.createComponentSnapshot (component.getLocalBounds(), true, scale), name);
 }
 
 // The usual UI test: a quiet home and a processor built directly; editors and

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <functional>
 
 namespace
@@ -399,6 +401,65 @@ TEST_F (UiEditor, ModeRulesEnableControlsAndShowTheRateInUse)
     flushMessages();
     EXPECT_EQ (param (Ids::runMode), 1.0f);
     EXPECT_FALSE (ui.runButton().isEnabled());
+}
+
+namespace
+{
+    float luminance (juce::Colour c) { return c.getPerceivedBrightness(); }
+
+    // How strongly a control's text stands out from its background, as drawn
+    // in the editor: the brightest pixel inside it less the commonest one.
+    float textContrast (const juce::Image& editorImage, juce::Rectangle<int> bounds)
+    {
+        std::map<juce::uint32, int> counts;
+        float brightest = 0.0f;
+
+        for (int y = bounds.getY() + 3; y < bounds.getBottom() - 3; ++y)
+            for (int x = bounds.getX() + 3; x < bounds.getRight() - 3; ++x)
+            {
+                const auto c = editorImage.getPixelAt (x, y);
+                ++counts[c.getARGB()];
+                brightest = std::max (brightest, luminance (c));
+            }
+
+        const auto commonest = std::max_element (counts.begin(), counts.end(),
+                                                 [] (auto& a, auto& b) { return a.second < b.second; })->first;
+        return brightest - luminance (juce::Colour (commonest));
+    }
+}
+
+// Following the host, the jump fields take no input; they are drawn dimmed
+// as the frame-rate box beside them is, and keep their outline.
+TEST_F (UiEditor, DisabledJumpFieldsDrawnAsTheOtherDisabledControls)
+{
+    set (Ids::darkTheme, 1.0f);
+    auto& ui = open();
+
+    const auto draw = [&] (float runMode)
+    {
+        set (Ids::runMode, runMode);
+        ui.tick();
+        return editor->createComponentSnapshot (editor->getLocalBounds());
+    };
+
+    const auto enabled = draw (0.0f);
+    const auto disabled = draw (1.0f);
+    ASSERT_FALSE (ui.jumpField (0).isEnabled());
+
+    const auto boxRatio = textContrast (disabled, ui.frameRateBox().getBounds()) / textContrast (enabled, ui.frameRateBox().getBounds());
+    EXPECT_NEAR (boxRatio, 0.5f, 0.15f) << "the framework's disabled box";
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto bounds = ui.jumpField (i).getBounds();
+        const auto ratio = textContrast (disabled, bounds) / textContrast (enabled, bounds);
+        EXPECT_NEAR (ratio, boxRatio, 0.15f) << "jump field " << i;
+
+        // The outline: the left edge stands out from the field's inside.
+        const auto edge = luminance (disabled.getPixelAt (bounds.getX(), bounds.getCentreY()));
+        const auto inside = luminance (disabled.getPixelAt (bounds.getX() + 2, bounds.getY() + 2));
+        EXPECT_GT (edge - inside, 0.04f) << "jump field " << i;
+    }
 }
 
 TEST_F (UiEditor, WrapperRules)

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 // The whole editor as a user sees it, in both languages and themes at three
-// sizes, with live read-outs and lock words: written to <build>/screenshots/
-// for a person to look at, and checked for what a person would reject there
-// (controls on top of each other, texts that do not fit their control).
+// sizes, with live read-outs and lock words, and its tooltips: written to
+// <build>/screenshots/ for a person to look at, and checked for what a person
+// would reject there (controls on top of each other, texts that do not fit
+// their control).
 
 namespace
 {
@@ -91,4 +92,66 @@ TEST_F (UiEditorScreenshot, BothLooksAtThreeSizesWithLiveReadouts)
             EXPECT_TRUE (TestSupport::saveScreenshot (a.editor, name).existsAsFile());
             closeEditor();
         }
+}
+
+// Following the host: transport buttons, frame-rate box and jump fields
+// disabled (editor-zh-dark-follow-daw.png).
+TEST_F (UiEditorScreenshot, FollowDawWithItsDisabledControls)
+{
+    TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) Ltc::Language::chinese);
+    TestSupport::setParam (*processor, Ltc::ParamIds::runMode, 1.0f);
+    publishLiveReadouts (*processor);
+    auto& a = open();
+    a.tick();
+    EXPECT_FALSE (a.jumpField (0).isEnabled());
+    EXPECT_TRUE (TestSupport::saveScreenshot (a.editor, "editor-zh-dark-follow-daw").existsAsFile());
+}
+
+// Each button's tooltip as the editor's tooltip window shows it, one under the
+// other: tooltips-zh.png and tooltips-en.png.
+TEST_F (UiEditorScreenshot, TooltipsInBothLanguages)
+{
+    for (const auto& look : kLooks)
+    {
+        SCOPED_TRACE (look.name);
+        TestSupport::setParam (*processor, Ltc::ParamIds::language, (float) look.language);
+        TestSupport::setParam (*processor, Ltc::ParamIds::darkTheme, look.dark ? 1.0f : 0.0f);
+        auto& a = open();
+
+        // Drawn by the tooltip window itself onto the editor's background, as
+        // on screen (a snapshot of the window alone leaves its rounded corners
+        // unpainted).
+        juce::Array<juce::Rectangle<int>> sizes;
+        const auto buttons = { &a.resetButton(), &a.jumpButton(), &a.settingsButton(), &a.timeDisplayButton() };
+        for (auto* button : buttons)
+        {
+            a.tooltipWindow().displayTip (button->getScreenBounds().getCentre(), button->getTooltip());
+            sizes.add (a.tooltipWindow().getLocalBounds());
+        }
+
+        int width = 0, height = 8;
+        for (const auto& size : sizes)
+        {
+            width = juce::jmax (width, size.getWidth() + 16);
+            height += size.getHeight() + 8;
+        }
+
+        juce::Image sheet (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (sheet);
+        g.fillAll (a.editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+
+        int y = 8;
+        for (auto* button : buttons)
+        {
+            a.tooltipWindow().displayTip (button->getScreenBounds().getCentre(), button->getTooltip());
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ 8, y });
+            a.tooltipWindow().paintEntireComponent (g, false);
+            y += a.tooltipWindow().getHeight() + 8;
+        }
+
+        const auto language = look.language == Ltc::Language::chinese ? "zh" : "en";
+        EXPECT_TRUE (TestSupport::saveImage (sheet, juce::String ("tooltips-") + language).existsAsFile());
+        closeEditor();
+    }
 }

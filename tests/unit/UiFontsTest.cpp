@@ -1,5 +1,4 @@
 #include "support/UiTestSupport.h"
-#include "ui/Palette.h"
 #include "ui/UiFonts.h"
 
 #include <gtest/gtest.h>
@@ -8,124 +7,85 @@ namespace UiFonts = Ltc::UiFonts;
 
 namespace
 {
-    // Every Chinese text the windows and the update alert show (the palette's
-    // names come from the palette itself).
-    const char* const kChineseTexts[] = {
-        // editor: groups, buttons, labels, toggles, tooltips, units, run modes, lock words
-        "LTC解码", "MTC解码", "运行", "时间偏移", "输出", "暂停", "重置", "跳转", "帧率", "运行模式",
-        "输出电平", "外部同步", "重置已运行时间", "跳转到指定时间", "设置", "打开时间显示窗口",
-        "时", "分", "秒", "帧", "自由运行", "跟随宿主", "自动帧率识别", "手动帧率", "MTC 输出",
-        "未锁定", "识别中", "已锁定",
-        // time display
-        "时间显示", "生成时间", "LTC 解码", "MTC 解码", "本机时间", "（未勾选任何时间项）",
-        // settings window and the language choice
-        "当前版本：2.6.21", "语言", "生成时间颜色", "解码时间颜色", "保持解码最后时间",
-        "MIDI 输入设备", "MIDI 输出设备", "无", "简体中文",
-        // update alert
-        "发现新版本", "新版本 2.7 已发布（当前 2.6.21）。", "• ", "是否前往官网下载？", "前往下载", "稍后",
+    juce::String outline (juce::Typeface& face, int glyph)
+    {
+        juce::Path path;
+        face.getOutlineForGlyph (glyph, path);
+        return path.toString();
+    }
+
+    struct Glyphs
+    {
+        juce::Array<int> numbers;
+        juce::Array<float> offsets;
     };
 
-    const juce::juce_wchar kIcons[] = { 0x2600, 0x263e, 0x2699, 0x29c9 }; // ☀ ☾ ⚙ ⧉
-
-    juce::StringArray chineseTexts()
+    Glyphs glyphsOf (juce::Typeface& face, const juce::String& text)
     {
-        juce::StringArray texts;
-        for (auto* t : kChineseTexts)
-            texts.add (juce::String::fromUTF8 (t));
-        texts.addArray (Ltc::Palette::names (true));
-        return texts;
+        Glyphs g;
+        face.getGlyphPositions (text, g.numbers, g.offsets);
+        return g;
     }
-
-    juce::String printableAscii()
-    {
-        juce::String s;
-        for (juce::juce_wchar c = 0x21; c < 0x7f; ++c)
-            s += juce::String::charToString (c);
-        return s;
-    }
-
-    // The characters of text that the face draws as the box.
-    juce::String missingGlyphs (const juce::Font& font, const juce::String& text)
-    {
-        auto face = font.getTypefacePtr();
-        juce::String missing;
-
-        for (auto c : text)
-            if (! juce::CharacterFunctions::isWhitespace (c) && ! UiFonts::hasRealGlyph (*face, c))
-                missing += juce::String::charToString (c);
-
-        return missing;
-    }
-
-    // Draws every text in the font that serves it, one line each.
-    struct FontSheet : juce::Component
-    {
-        FontSheet()
-        {
-            lines = chineseTexts();
-            setSize (760, 40 * (lines.size() / 3 + 6));
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colours::black);
-            g.setColour (juce::Colours::white);
-
-            int y = 8;
-            for (int i = 0; i < lines.size(); i += 3, y += 40)
-            {
-                g.setFont (UiFonts::font (24.0f));
-                g.drawText (lines.joinIntoString ("  ", i, 3), 8, y, getWidth() - 16, 36, juce::Justification::centredLeft);
-            }
-
-            // Printable ASCII over two lines, so that none of it is cut off.
-            g.setFont (UiFonts::font (24.0f));
-            const auto ascii = printableAscii();
-            for (auto part : { ascii.substring (0, ascii.length() / 2), ascii.substring (ascii.length() / 2) })
-            {
-                g.drawText (part, 8, y, getWidth() - 16, 36, juce::Justification::centredLeft, false);
-                y += 40;
-            }
-            g.setFont (UiFonts::font (24.0f, true));
-            g.drawText ("Tessmar Timecode Tool  01:23:45:06  12:34:56;28", 8, y, getWidth() - 16, 36, juce::Justification::centredLeft);
-            y += 40;
-
-            g.setFont (UiFonts::iconFont (32.0f));
-            juce::String icons;
-            for (auto c : kIcons)
-                icons << juce::String::charToString (c) << "   ";
-            g.drawText (icons, 8, y, getWidth() - 16, 40, juce::Justification::centredLeft);
-        }
-
-        juce::StringArray lines;
-    };
 }
 
-TEST (UiFonts, EveryTextAndIconHasItsGlyphs)
+// The framework asks for bold by itself (tooltips, menu headings): the bold
+// face draws Latin in bold and takes what it lacks, Chinese, from the plain
+// face, each run with its own advances.
+TEST (UiFonts, BoldDrawsLatinInBoldAndChineseFromThePlainFace)
 {
     const UiFonts::Scope fonts;
+    auto bold = UiFonts::font (20.0f, true).getTypefacePtr();
+    auto plain = UiFonts::font (20.0f).getTypefacePtr();
+    const auto& faces = UiFonts::systemFaces();
+    ASSERT_NE (faces.plain, nullptr);
 
-    for (const auto& text : chineseTexts())
-        EXPECT_EQ (missingGlyphs (UiFonts::font (20.0f), text), juce::String()) << text;
+    const auto latin = juce::String ("AV Tool ");
+    const auto chinese = juce::String::fromUTF8 ("重置已运行时间");
+    const auto mixed = glyphsOf (*bold, latin + chinese + "1");
+    ASSERT_EQ (mixed.numbers.size(), latin.length() + chinese.length() + 1);
 
-    EXPECT_EQ (missingGlyphs (UiFonts::font (20.0f), printableAscii()), juce::String());
-    EXPECT_EQ (missingGlyphs (UiFonts::font (20.0f, true), printableAscii()), juce::String());
+    // DejaVu Sans Bold as loaded, without the fallback.
+    auto boldAlone = UiFonts::loadFace (juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), 'A');
+    ASSERT_NE (boldAlone, nullptr);
+    const auto latinAlone = glyphsOf (*boldAlone, latin);
+    const auto chineseAlone = glyphsOf (*plain, chinese);
 
-    for (auto icon : kIcons)
-        EXPECT_EQ (missingGlyphs (UiFonts::iconFont (20.0f), juce::String::charToString (icon)), juce::String())
-            << juce::String::toHexString ((int) icon);
+    for (int i = 0; i < latin.length(); ++i)
+    {
+        EXPECT_EQ (outline (*bold, mixed.numbers[i]), outline (*boldAlone, latinAlone.numbers[i])) << i;
+        EXPECT_FLOAT_EQ (mixed.offsets[i + 1], latinAlone.offsets[i + 1]) << "kerning and advances of the bold face, " << i;
+    }
 
-    // The alert's title is bold by default, and no bold face here has Chinese.
-    const auto titleFont = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowTitleFont();
-    EXPECT_EQ (missingGlyphs (titleFont, juce::String::fromUTF8 ("发现新版本")), juce::String());
-    EXPECT_EQ (titleFont.getHeight(), 18.0f);
+    for (int i = 0; i < chinese.length(); ++i)
+    {
+        const auto n = latin.length() + i;
+        EXPECT_EQ (outline (*bold, mixed.numbers[n]), outline (*plain, chineseAlone.numbers[i])) << i;
+        EXPECT_TRUE (UiFonts::hasRealGlyph (*plain, chinese[i]));
+        EXPECT_FLOAT_EQ (mixed.offsets[n + 1] - mixed.offsets[latin.length()], chineseAlone.offsets[i + 1]) << i;
+    }
 
-    // Without the layer the framework's face draws Chinese as boxes: the check above can fail.
-    const auto dejaVu = juce::Font ("DejaVu Sans", 20.0f, juce::Font::plain);
-    EXPECT_NE (missingGlyphs (dejaVu, juce::String::fromUTF8 ("运行")), juce::String());
+    EXPECT_FLOAT_EQ (bold->getStringWidth (latin + chinese + "1"), mixed.offsets.getLast());
+    EXPECT_EQ (bold->getAscent(), boldAlone->getAscent());
+    EXPECT_EQ (outline (*bold, mixed.numbers.getLast()), outline (*boldAlone, glyphsOf (*boldAlone, "1").numbers[0]));
+}
 
-    FontSheet sheet;
-    EXPECT_TRUE (TestSupport::saveScreenshot (sheet, "fonts").existsAsFile());
+// Reading the 9 MB of font files again at every opening made an editor take
+// up to half a second to appear.
+TEST (UiFonts, FacesAreReadOncePerProcess)
+{
+    juce::Typeface::Ptr first[3];
+
+    {
+        const UiFonts::Scope fonts;
+        first[0] = UiFonts::font (20.0f).getTypefacePtr();
+        first[1] = UiFonts::font (20.0f, true).getTypefacePtr();
+        first[2] = UiFonts::iconFont (20.0f).getTypefacePtr();
+    }
+
+    const UiFonts::Scope again;
+    EXPECT_EQ (UiFonts::font (20.0f).getTypefacePtr(), first[0]);
+    EXPECT_EQ (UiFonts::font (20.0f, true).getTypefacePtr(), first[1]);
+    EXPECT_EQ (UiFonts::iconFont (20.0f).getTypefacePtr(), first[2]);
 }
 
 TEST (UiFonts, InstalledWhileAnyScopeExistsThenThePreviousDefaultReturns)

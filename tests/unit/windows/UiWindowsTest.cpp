@@ -27,10 +27,14 @@ namespace
         return found;
     }
 
+    // In front with the keyboard focus, as the X server has it. (Without a
+    // window manager nothing restacks the windows, and the framework's own
+    // order of its desktop windows follows their map and configure events,
+    // which it may handle only after a later request.)
     bool isFrontmost (juce::Component* window)
     {
-        auto& desktop = juce::Desktop::getInstance();
-        return desktop.getNumComponents() > 0 && desktop.getComponent (desktop.getNumComponents() - 1) == window;
+        auto* peer = window->getPeer();
+        return peer != nullptr && peer->isFocused();
     }
 
     SettingsContent* contentOf (SettingsWindow& window)
