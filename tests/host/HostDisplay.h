@@ -5,6 +5,8 @@
 // the top-level windows on screen. Kept apart from the test's own files
 // because Xlib's headers define macros (None, Bool, Status) that clash.
 
+#include "support/MessageLoop.h"
+
 #include <juce_core/juce_core.h>
 
 namespace HostDisplay
@@ -13,12 +15,28 @@ namespace HostDisplay
 // True when the display in DISPLAY opens and has the XTEST extension.
 bool available();
 
-// Moves the pointer to (x, y) on screen and clicks the first button.
+// Moves the pointer to (x, y) on screen; presses and releases the first button.
 void moveTo (int x, int y);
 void press();
 void release();
 
 // The titles (UTF-8) of the top-level windows that are mapped now.
 juce::StringArray visibleWindowTitles();
+
+// A click as a user makes it, with the host's message loop running between
+// its steps.
+inline void clickAt (int x, int y)
+{
+    moveTo (x, y);
+    TestSupport::pumpFor (100);
+    press();
+    TestSupport::pumpFor (50);
+    release();
+    TestSupport::pumpFor (100);
+}
+
+// A checksum of the pixels on screen in the rectangle, to see whether what a
+// window shows there has changed.
+juce::int64 checksumOfScreen (int x, int y, int width, int height);
 
 } // namespace HostDisplay
