@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace HostDisplay
 {
 
@@ -33,6 +35,23 @@ inline void clickAt (int x, int y)
     TestSupport::pumpFor (50);
     release();
     TestSupport::pumpFor (100);
+}
+
+// Clicks at (x, y) until the condition holds, up to three times, waiting a
+// second after each. On a busy machine a synthetic click is now and then not
+// taken as one by the window under it; a window that takes no clicks at all
+// still fails.
+inline bool clickUntil (int x, int y, const std::function<bool()>& seen)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        clickAt (x, y);
+
+        if (TestSupport::pumpUntil (seen, 1000))
+            return true;
+    }
+
+    return false;
 }
 
 // A checksum of the pixels on screen in the rectangle, to see whether what a

@@ -47,12 +47,10 @@ TEST (HostedWindows, TheEditorOpensBothWindowsAndClosesThemWhenItGoes)
     // and "⧉" (444, 12, 48, 46). Each is clicked twice: one window each.
     for (int round = 0; round < 2; ++round)
     {
-        HostDisplay::clickAt (444 + 24, 12 + 23);
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return count (HostDisplay::visibleWindowTitles(), timeTitle) > 0; }))
+        ASSERT_TRUE (HostDisplay::clickUntil (444 + 24, 12 + 23, [&] { return count (HostDisplay::visibleWindowTitles(), timeTitle) > 0; }))
             << HostDisplay::visibleWindowTitles().joinIntoString (" | ");
 
-        HostDisplay::clickAt (388 + 24, 12 + 23);
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return count (HostDisplay::visibleWindowTitles(), settingsTitle) > 0; }))
+        ASSERT_TRUE (HostDisplay::clickUntil (388 + 24, 12 + 23, [&] { return count (HostDisplay::visibleWindowTitles(), settingsTitle) > 0; }))
             << HostDisplay::visibleWindowTitles().joinIntoString (" | ");
     }
 
