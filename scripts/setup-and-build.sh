@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 $SUDO apt-get update -q
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
-    cmake ninja-build g++ pkg-config ccache python3 \
+    cmake ninja-build g++ pkg-config ccache python3 patch \
     juce-modules-source juce-modules-source-data juce-tools \
     libasound2-dev libfreetype-dev libx11-dev libxtst-dev libxext-dev libxinerama-dev libxrandr-dev \
     libxrender-dev libxcursor-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev \

@@ -156,7 +156,19 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
         jamSyncSourceBox.setItemEnabled (3, false);
 
         if (Params::intValue (processorRef, Ids::jamSyncSource) == Ltc::JamSource::osc)
+        {
             Params::setValue (processorRef, Ids::jamSyncSource, (float) Ltc::JamSource::ltc);
+
+            // A host builds the editor before it shows it, and off the plug-in's
+            // message thread the VST3 wrapper keeps a change for its next audio
+            // block instead of telling the host. So the host is told again from
+            // the message thread, as of every other edit.
+            juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<TessmarLTCGeneratorAudioProcessorEditor> (this)]
+            {
+                if (editor != nullptr && Params::intValue (editor->processorRef, Ids::jamSyncSource) == Ltc::JamSource::ltc)
+                    Params::setValue (editor->processorRef, Ids::jamSyncSource, (float) Ltc::JamSource::ltc);
+            });
+        }
     }
 
     jamSyncAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, Ids::jamSync, jamSyncToggle);

@@ -1,50 +1,10 @@
 // The loaded bundle's editor, opened and closed as a host does.
 
 #include "host/PluginHost.h"
+#include "host/QuietHome.h"
+#include "support/MessageLoop.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
-namespace
-{
-    // HOME and XDG_CONFIG_HOME in a temporary folder whose update-state file
-    // records a check made just now, so the editor starts no update request.
-    class QuietHome
-    {
-    public:
-        QuietHome()
-        {
-            dir.createDirectory();
-            remember ("HOME", dir);
-            remember ("XDG_CONFIG_HOME", dir.getChildFile (".config"));
-
-            const auto state = dir.getChildFile (".config").getChildFile ("Tessmar Timecode Tool").getChildFile ("update-check.json");
-            state.getParentDirectory().createDirectory();
-            state.replaceWithText ("{\"lastCheckMs\": " + juce::String (juce::Time::currentTimeMillis()) + ", \"ignoredVersion\": \"\"}");
-        }
-
-        ~QuietHome()
-        {
-            for (const auto& [name, value] : previous)
-                value.has_value() ? setenv (name, value->c_str(), 1) : unsetenv (name);
-
-            dir.deleteRecursively();
-        }
-
-    private:
-        void remember (const char* name, const juce::File& value)
-        {
-            const char* old = std::getenv (name);
-            previous.push_back ({ name, old != nullptr ? std::optional<std::string> (old) : std::nullopt });
-            setenv (name, value.getFullPathName().toRawUTF8(), 1);
-        }
-
-        const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("tct_host_home", "", false);
-        std::vector<std::pair<const char*, std::optional<std::string>>> previous;
-    };
-}
+using TestHost::QuietHome;
 
 TEST (HostedEditor, OpensAt560By708AndClosesCleanly)
 {
@@ -62,5 +22,29 @@ TEST (HostedEditor, OpensAt560By708AndClosesCleanly)
         editor.reset();
     }
 
+    plugin.reset();
+}
+
+// Outside the standalone application the editor turns a stored "OSC" jam
+// source into "LTC" as it opens; the host must hear of it as of any other
+// edit. The host builds the editor before it shows it (here it never shows
+// it), so this write is made before the host's view of the editor exists.
+TEST (HostedEditor, AStoredOscJamSourceReachesTheHostAsLtcWhenTheEditorOpens)
+{
+    const QuietHome home;
+    auto plugin = TestHost::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* source = TestHost::findParameter (*plugin, "Jam Sync Source");
+    ASSERT_NE (source, nullptr);
+    TestHost::setParameterValue (*plugin, "Jam Sync Source", 1.0f);
+    ASSERT_EQ (source->getText (source->getValue(), 64), "OSC");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (TestSupport::pumpUntil ([source] { return source->getValue() == 0.0f; }, 3000))
+        << "the host still reads " << source->getText (source->getValue(), 64);
+    EXPECT_EQ (source->getText (source->getValue(), 64), "LTC");
+
+    editor.reset();
     plugin.reset();
 }

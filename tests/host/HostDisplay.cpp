@@ -78,4 +78,22 @@ juce::StringArray visibleWindowTitles()
     return titles;
 }
 
+juce::int64 checksumOfScreen (int x, int y, int width, int height)
+{
+    auto* d = display();
+    auto* image = XGetImage (d, DefaultRootWindow (d), x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return 0;
+
+    juce::uint64 sum = 17;
+
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            sum = sum * 31 + (juce::uint64) XGetPixel (image, column, row);
+
+    XDestroyImage (image);
+    return (juce::int64) sum;
+}
+
 } // namespace HostDisplay

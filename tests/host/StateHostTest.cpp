@@ -2,54 +2,12 @@
 // the component state (our block followed by the framework's own data).
 // Settings that are not parameters reach a hosted instance only through a
 // restore, so the test crafts one inside the component state.
+#include "host/HostState.h"
 #include "host/PluginHost.h"
 
 namespace
 {
-    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock component;
-        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        {
-            ADD_FAILURE() << "the host state holds no component state";
-            return component;
-        }
-        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-        return component;
-    }
-
-    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-    {
-        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        auto* element = head->getChildByName ("IComponent");
-        element->deleteAllTextElements();
-        element->addTextElement (component.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*head, result);
-        return result;
-    }
-
-    // Our own block at the start of the component state: magic, length, text, zero.
-    size_t ownBlockSize (const juce::MemoryBlock& component)
-    {
-        if (component.getSize() < 9)
-            return 0;
-        return 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
-    }
-
-    std::unique_ptr<juce::XmlElement> ownXmlOf (const juce::MemoryBlock& hostState)
-    {
-        const auto component = componentStateOf (hostState);
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) ownBlockSize (component));
-    }
-
-    juce::MemoryBlock saveOf (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        return state;
-    }
+    using namespace TestHost;
 
     const char* const kPresets = "5Li75pe26ZKf\t-9223372036854775805\t5\nU3RhZ2UgQg==\t12\t63";
 }

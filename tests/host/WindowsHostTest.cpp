@@ -4,36 +4,13 @@
 
 #include "HostDisplay.h"
 #include "PluginHost.h"
+#include "QuietHome.h"
 #include "support/MessageLoop.h"
 #include "support/VirtualDisplay.h"
 
-#include <cstdlib>
-
 namespace
 {
-    // A fresh HOME whose update state records a check made just now, so the
-    // editor starts no update request and shows no alert.
-    class QuietHome
-    {
-    public:
-        QuietHome()
-        {
-            dir.createDirectory();
-            setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
-            const auto state = dir.getChildFile (".config/Tessmar Timecode Tool/update-check.json");
-            state.getParentDirectory().createDirectory();
-            state.replaceWithText ("{\"lastCheckMs\": " + juce::String (juce::Time::currentTimeMillis())
-                                   + ", \"ignoredVersion\": \"\"}");
-        }
-
-        ~QuietHome() { dir.deleteRecursively(); }
-
-    private:
-        const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("tct_host_home", "", false);
-    };
+    using TestHost::QuietHome;
 
     int count (const juce::StringArray& titles, const juce::String& title)
     {
@@ -41,16 +18,6 @@ namespace
         for (const auto& t : titles)
             n += t == title ? 1 : 0;
         return n;
-    }
-
-    void clickAt (int x, int y)
-    {
-        HostDisplay::moveTo (x, y);
-        TestSupport::pumpFor (100);
-        HostDisplay::press();
-        TestSupport::pumpFor (50);
-        HostDisplay::release();
-        TestSupport::pumpFor (100);
     }
 }
 
@@ -80,12 +47,10 @@ TEST (HostedWindows, TheEditorOpensBothWindowsAndClosesThemWhenItGoes)
     // and "⧉" (444, 12, 48, 46). Each is clicked twice: one window each.
     for (int round = 0; round < 2; ++round)
     {
-        clickAt (444 + 24, 12 + 23);
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return count (HostDisplay::visibleWindowTitles(), timeTitle) > 0; }))
+        ASSERT_TRUE (HostDisplay::clickUntil (444 + 24, 12 + 23, [&] { return count (HostDisplay::visibleWindowTitles(), timeTitle) > 0; }))
             << HostDisplay::visibleWindowTitles().joinIntoString (" | ");
 
-        clickAt (388 + 24, 12 + 23);
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return count (HostDisplay::visibleWindowTitles(), settingsTitle) > 0; }))
+        ASSERT_TRUE (HostDisplay::clickUntil (388 + 24, 12 + 23, [&] { return count (HostDisplay::visibleWindowTitles(), settingsTitle) > 0; }))
             << HostDisplay::visibleWindowTitles().joinIntoString (" | ");
     }
 
