@@ -64,6 +64,7 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
 {
     sampleRate = blockSampleRate;
     halfBitSamples = blockSampleRate / (frameRateRow (rateRow).fps * kHalfBitsPerFrame);
+    fixedRateMeasuredHalfBit = halfBitSamples;
     bitRing.fill (-1);
     ringPos = 0;
     bitCount = 0;
@@ -409,8 +410,24 @@ bool Decoder::onSyncWord() noexcept
     locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples
           && (locked || oneFrameOfBits);
     if (locked)
+    {
         samplesSinceSync = 0.0;
+        if (oneFrameOfBits)
+            measureFixedRateSpacing (spacing);
+    }
     return locked && wholeFrame;
+}
+
+// The speed a fixed rate reads beside the table's, from frames read whole one
+// frame apart: taken as it is first, then smoothed as auto-detect smooths.
+void Decoder::measureFixedRateSpacing (double spacing) noexcept
+{
+    const double e = spacing / kHalfBitsPerFrame;
+    if (spacingMeasured && std::abs (e - fixedRateMeasuredHalfBit) / fixedRateMeasuredHalfBit <= kSameSpeedTolerance)
+        fixedRateMeasuredHalfBit = 0.85 * fixedRateMeasuredHalfBit + 0.15 * e;
+    else
+        fixedRateMeasuredHalfBit = e;
+    spacingMeasured = true;
 }
 
 void Decoder::decodeFrame() noexcept

@@ -36,8 +36,14 @@ public:
     // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
     void decodeFrame() noexcept;
 
-    // Frame rate the half-bit estimate stands for.
-    double measuredFps() const noexcept { return sampleRate / (2.0 * halfBitSamples * kLtcFrameBits); }
+    // Speed of the incoming frames, as their spacing measures it, in frames per
+    // second. With auto-detect it is the rate the half-bit estimate stands for;
+    // a fixed rate reads by the table's half bit and measures the spacing of
+    // the frames it locks to beside it (the table's rate until it has).
+    double measuredFps() const noexcept
+    {
+        return sampleRate / (2.0 * (autoDetect ? halfBitSamples : fixedRateMeasuredHalfBit) * kLtcFrameBits);
+    }
 
     // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
     // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
@@ -75,6 +81,9 @@ public:
     double blockStartSample = 0.0;
     double lastFrameEndSample = -1.0;
     double lastFrameEndOffset = 0.0;
+    // With a fixed rate, half a bit as the spacing of the frames locked to
+    // measures it (spacingMeasured: since the set-up or the loss of lock).
+    double fixedRateMeasuredHalfBit = 12.0;
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
     uint32_t recentBits = 0;       // the last bits received, newest in bit 0
     // The last interval that LTC cannot have falls in this bit (counted as
@@ -105,6 +114,7 @@ private:
     bool syncWordAtRingEnd() const noexcept;
     bool spansWholeFrames (double spacing) const noexcept;
     bool onSyncWord() noexcept;
+    void measureFixedRateSpacing (double spacing) noexcept;
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;
 };

@@ -77,6 +77,34 @@ TEST (LtcDecoder, FixedRateLocksOnlyAtTheChosenSpacing)
     }
 }
 
+// A fixed rate reads by the table's half bit, yet measures the speed of the
+// frames it locks to, as auto-detect does: from the lock on, and more closely
+// as frames go by.
+TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
+{
+    struct Case { int signalRow; double speed; int fixedRow; };
+    const Case cases[] = { { 2, 0.992, 2 }, { 2, 1.0, 2 }, { 2, 1.008, 2 }, { 3, 1.0, 5 }, { 5, 0.995, 4 } };
+    for (const auto& c : cases)
+    {
+        LtcTestSignal::Options o;
+        o.rateRow = c.signalRow;
+        o.speed = c.speed;
+        o.frameCount = 60;
+        const auto signal = LtcTestSignal::render (o);
+        const double fps = Ltc::frameRateRow (c.signalRow).fps * c.speed;
+        const auto what = std::to_string (fps) + " fps read as row " + std::to_string (c.fixedRow);
+
+        Ltc::Decoder d;
+        feed (d, signal, 0, LtcTestSignal::syncSample (o, 1) + 1, false, c.fixedRow);
+        ASSERT_TRUE (d.locked) << what;
+        EXPECT_NEAR (d.measuredFps(), fps, fps * 1.0e-3) << what << ": from the frame that locks";
+        feed (d, signal, LtcTestSignal::syncSample (o, 1) + 1, (int64_t) signal.size(), false, c.fixedRow);
+        EXPECT_TRUE (d.locked) << what;
+        EXPECT_NEAR (d.measuredFps(), fps, fps * 2.0e-4) << what;
+        EXPECT_DOUBLE_EQ (d.halfBitSamples, kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": bits read at the table's";
+    }
+}
+
 TEST (LtcDecoder, LockIsLostTwoFramesAfterTheSignalStops)
 {
     LtcTestSignal::Options o;
