@@ -61,6 +61,7 @@ public:
     double sampleRate = 48000.0;
     double halfBitSamples = 12.0;
     std::array<int, kLtcFrameBits> bitRing {};
+    std::array<double, kLtcFrameBits> bitSamples {}; // sampleCounter when each ring entry was stored
     int ringPos = 0;
     int64_t bitCount = 0;
     bool lastLevel = false;
@@ -73,7 +74,7 @@ public:
     double stableSamples = 0.0;
     bool autoDetect = true;
     double lastSyncSample = -1.0;
-    double samplesSinceSync = 0.0;
+    double samplesSinceSync = 0.0; // while locked: samples since the last frame taken
     Timecode decoded { 0, 0, 0, 0, false };
     double configuredSampleRate = 0.0;
     int configuredRateIndex = -1;
@@ -87,8 +88,8 @@ public:
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
     uint32_t recentBits = 0;       // the last bits received, newest in bit 0
     // The last interval that LTC cannot have falls in this bit (counted as
-    // bitCount counts; the second half of a 1 is put in the next bit, which
-    // keeps it out of the frame the 1 ends); -1 = none since the set-up.
+    // bitCount counts; the second half of a 1 belongs to the 1, so that it
+    // stays out of the next frame); -1 = none since the set-up.
     int64_t lastViolationBit = -1;
 
     // Edge decision: peaks of the signal followed window by window, and the
@@ -112,11 +113,12 @@ private:
     void loseLock() noexcept;
     bool edge() noexcept;
     bool syncWordAtRingEnd() const noexcept;
-    bool spansWholeFrames (double spacing) const noexcept;
-    bool onSyncWord() noexcept;
+    bool onSyncWord (double frameStart) noexcept;
+    void measureSpeed (double spacing) noexcept;
     void measureFixedRateSpacing (double spacing) noexcept;
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;
+    double lockTimeout() const noexcept;
 };
 
 } // namespace Ltc

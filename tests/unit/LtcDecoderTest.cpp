@@ -105,7 +105,7 @@ TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
     }
 }
 
-TEST (LtcDecoder, LockIsLostTwoFramesAfterTheSignalStops)
+TEST (LtcDecoder, LockIsLostThreeAndAHalfFramesAfterTheSignalStops)
 {
     LtcTestSignal::Options o;
     o.frameCount = 5;
@@ -114,9 +114,9 @@ TEST (LtcDecoder, LockIsLostTwoFramesAfterTheSignalStops)
     signal.resize (signal.size() + 8000, 0.0f); // digital silence: no edges at all
 
     Ltc::Decoder d;
-    feed (d, signal, 0, lastSync + 3840, true, 2); // 320 half-bits of 12 samples
+    feed (d, signal, 0, lastSync + 6720, true, 2); // 560 half-bits of 12 samples
     EXPECT_TRUE (d.locked);
-    feed (d, signal, lastSync + 3840, lastSync + 3841, true, 2);
+    feed (d, signal, lastSync + 6720, lastSync + 6721, true, 2);
     EXPECT_FALSE (d.locked);
     EXPECT_FALSE (d.speedStable);
     EXPECT_EQ (d.lastSyncSample, -1.0);
@@ -244,12 +244,13 @@ TEST (LtcDecoder, SyncWordsOneFrameApartLockOnlyWithAWholeFrameOfBits)
         }
 }
 
-// Noise in LTC's own band now and then forms a sync word (less often since
-// edges need hysteresis, and hours of it show pairs a plausible frame
-// apart); none of that may lock, in either mode.
+// Noise in LTC's own band (its fundamental and first harmonics) now and then
+// forms a sync word (less often since edges need hysteresis and a long
+// interval where a 1 should end reads as a 0, and hours of it show pairs a
+// plausible frame apart); none of that may lock, in either mode.
 TEST (LtcDecoder, MinuteOfBandLimitedNoiseNeverLocks)
 {
-    const auto noise = LtcTestSignal::bandLimitedNoise ((size_t) (60 * kRate), kRate, 500.0, 2500.0, 11);
+    const auto noise = LtcTestSignal::bandLimitedNoise ((size_t) (60 * kRate), kRate, 1000.0, 6000.0, 11);
 
     for (const bool autoDetect : { true, false })
     {
