@@ -25,6 +25,13 @@ namespace
     constexpr double kShortestInterval = 0.5;
     constexpr double kLongestInterval = 2.5;
 
+    // Edges fall on whole samples: a half-bit measures up to a sample more,
+    // and a whole bit up to a sample less, than it lasts. From 1.5 samples
+    // per half-bit on the two always lie either side of the 1.5 half-bit
+    // threshold that tells them apart; below it they can meet, and frames are
+    // read only now and then, so none is taken (the lowest sample rates).
+    constexpr double kFewestSamplesPerHalfBit = 1.5;
+
     // A lock that takes no frame for this many frame periods ends, so the
     // time it shows is never older than that. Two frames in a row may be lost
     // (a click can spoil its own frame and the next): the lock ends half a
@@ -103,6 +110,15 @@ void Decoder::loseLock() noexcept
     lastEdgeSample = sampleCounter;
 }
 
+// Edges fall on whole samples, so a whole bit can measure up to a sample
+// longer than it is: at low sample rates that is more than half a half-bit
+// (at 8 kHz, 30 fps run 5 % fast has whole bits of 3.2 samples that measure
+// 4, past 2.5 half-bits of 3.97).
+double Decoder::longestInterval (double halfBit) const noexcept
+{
+    return std::max (kLongestInterval * halfBit, 2.0 * halfBit + 1.0);
+}
+
 double Decoder::lockTimeout() const noexcept
 {
     return kFramesWithoutFrame * kHalfBitsPerFrame * halfBitSamples;
@@ -118,7 +134,8 @@ bool Decoder::isPlausibleFrameSpacing (double spacing) const noexcept
 {
     const double halfBit = spacing / kHalfBitsPerFrame;
     return halfBit >= minHalfBitSamples() * (1.0 - kPlausibleSpacingMargin)
-        && halfBit <= maxHalfBitSamples() * (1.0 + kPlausibleSpacingMargin);
+        && halfBit <= maxHalfBitSamples() * (1.0 + kPlausibleSpacingMargin)
+        && halfBit >= kFewestSamplesPerHalfBit;
 }
 
 void Decoder::processSamples (const float* samples, int numSamples, double blockSampleRate,
@@ -312,8 +329,9 @@ bool Decoder::edge() noexcept
         halfBitSamples = limitHalfBit (0.9 * halfBitSamples + 0.1 * e);
     }
 
-    const bool isShort = interval < 1.5 * halfBitSamples;
-    const bool notLtc = interval < kShortestInterval * halfBitSamples || interval > kLongestInterval * halfBitSamples;
+    const double halfBit = measuredHalfBitSamples();
+    const bool isShort = interval < 1.5 * halfBit;
+    const bool notLtc = interval < kShortestInterval * halfBit || interval > longestInterval (halfBit);
 
     if (! atBitBoundary)
     {
@@ -372,9 +390,15 @@ bool Decoder::onSyncWord (double frameStart) noexcept
     lastSyncSample = sampleCounter;
     lastSyncBitCount = bitCount;
 
+    // Without the sync word before it, nothing but its span shows that the
+    // frame's 80 bits are its own: a bit misread at its very start (its
+    // violation falls just before them) and read again as two shifts them
+    // all by a bit, so the span must be the frame's, to within half a bit.
     const double span = sampleCounter - frameStart;
+    const double halfBit = measuredHalfBitSamples();
     const bool wellFormed = bitCount > kLtcFrameBits && lastViolationBit <= bitCount - kLtcFrameBits
-                         && isPlausibleFrameSpacing (span);
+                         && isPlausibleFrameSpacing (span)
+                         && (followsSyncWord || std::abs (span - kHalfBitsPerFrame * halfBit) < halfBit);
     const bool readWhole = wellFormed && followsSyncWord;
 
     if (autoDetect)
@@ -392,8 +416,9 @@ bool Decoder::onSyncWord (double frameStart) noexcept
     // Fixed rate: while unlocked the time follows every sync word, and only a
     // frame read whole at the chosen rate locks; while locked, a well-formed
     // frame at another rate ends the lock.
+    // (A span measures to a whole sample: at 8 kHz that is 0.4 % of a frame.)
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
-    const bool atChosenRate = std::abs (span - frameSamples) <= kSameSpeedTolerance * frameSamples;
+    const bool atChosenRate = std::abs (span - frameSamples) <= kSameSpeedTolerance * frameSamples + 1.0;
     if (! locked)
     {
         decodeFrame();

@@ -38,12 +38,14 @@ public:
 
     // Speed of the incoming frames, as their spacing measures it, in frames per
     // second. With auto-detect it is the rate the half-bit estimate stands for;
-    // a fixed rate reads by the table's half bit and measures the spacing of
+    // a fixed rate locks by the table's half bit and measures the spacing of
     // the frames it locks to beside it (the table's rate until it has).
-    double measuredFps() const noexcept
-    {
-        return sampleRate / (2.0 * (autoDetect ? halfBitSamples : fixedRateMeasuredHalfBit) * kLtcFrameBits);
-    }
+    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
+
+    // Half a bit of the incoming frames, as measured; bits are read by it.
+    // (At a fixed rate the table's would misread LTC 1 % off where a half-bit
+    // is about 2 samples, 8 kHz at 25 fps: 2.02 samples measure 3, 1.5 of 2.)
+    double measuredHalfBitSamples() const noexcept { return autoDetect ? halfBitSamples : fixedRateMeasuredHalfBit; }
 
     // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
     // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
@@ -119,6 +121,7 @@ private:
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;
     double lockTimeout() const noexcept;
+    double longestInterval (double halfBit) const noexcept;
 };
 
 } // namespace Ltc

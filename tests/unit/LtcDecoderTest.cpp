@@ -77,7 +77,7 @@ TEST (LtcDecoder, FixedRateLocksOnlyAtTheChosenSpacing)
     }
 }
 
-// A fixed rate reads by the table's half bit, yet measures the speed of the
+// A fixed rate locks by the table's half bit, yet measures the speed of the
 // frames it locks to, as auto-detect does: from the lock on, and more closely
 // as frames go by.
 TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
@@ -101,7 +101,7 @@ TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
         feed (d, signal, LtcTestSignal::syncSample (o, 1) + 1, (int64_t) signal.size(), false, c.fixedRow);
         EXPECT_TRUE (d.locked) << what;
         EXPECT_NEAR (d.measuredFps(), fps, fps * 2.0e-4) << what;
-        EXPECT_DOUBLE_EQ (d.halfBitSamples, kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": bits read at the table's";
+        EXPECT_DOUBLE_EQ (d.halfBitSamples, kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": locks by the table's";
     }
 }
 
