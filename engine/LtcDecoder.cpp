@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Ltc
 {
@@ -95,6 +96,11 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     windowFill = 0;
     risingThreshold = fallingThreshold = 0.0f;
     envelopeFollow = (float) (1.0 - std::exp (-kEnvelopeWindow / (kEnvelopeFallSeconds * blockSampleRate)));
+    // A missed edge lies at most a long interval before the fall, which shows
+    // a window after the one it falls in.
+    replaySpan = std::min (kHistorySize, (int) std::ceil (longestInterval (maxHalfBitSamples())) + 2 * kEnvelopeWindow);
+    historyEnd = historyCount = 0;
+    workOutLimits();
     configuredSampleRate = blockSampleRate;
     configuredRateIndex = rateRow;
     configuredAutoDetect = autoDetectOn;
@@ -119,9 +125,16 @@ double Decoder::longestInterval (double halfBit) const noexcept
     return std::max (kLongestInterval * halfBit, 2.0 * halfBit + 1.0);
 }
 
-double Decoder::lockTimeout() const noexcept
+// The lengths intervals are judged by, from the half bit bits are read by,
+// and the lock's timeout, from the half bit it locks by: worked out whenever
+// they change, not at every edge.
+void Decoder::workOutLimits() noexcept
 {
-    return kFramesWithoutFrame * kHalfBitsPerFrame * halfBitSamples;
+    const double halfBit = measuredHalfBitSamples();
+    shortIntervalBelow = 1.5 * halfBit;
+    ltcIntervalFrom = kShortestInterval * halfBit;
+    ltcIntervalTo = longestInterval (halfBit);
+    lockTimeoutSamples = kFramesWithoutFrame * kHalfBitsPerFrame * halfBitSamples;
 }
 
 double Decoder::limitHalfBit (double value) const noexcept
@@ -151,6 +164,7 @@ void Decoder::processSamples (const float* samples, int numSamples, double block
 
     if (numSamples > 0)
     {
+        walkStartCounter = sampleCounter;
         switch (scan)
         {
 #if TCT_LTC_SCAN_SSE2
@@ -161,9 +175,51 @@ void Decoder::processSamples (const float* samples, int numSamples, double block
             case Scan::bulkPortable: walkInBulk<false> (samples, numSamples); break;
             case Scan::perSample:    walkPerSample (samples, numSamples); break;
         }
+        keepHistory (samples, numSamples);
     }
 
     blockStartSample += numSamples;
+}
+
+// Moves the peaks (at once up to a higher one, gradually down to a lower one)
+// and sets the thresholds for the next window. Returns true when the window's
+// swing was narrower than the hysteresis band, so that it could not have
+// passed both thresholds: the level has fallen below what they can see (a
+// drop of more than 10 dB, or the end of a click that raised the peaks). The
+// peaks then move down to the window's at once, and the edges missed are
+// looked for again.
+inline bool Decoder::endEnvelopeWindow() noexcept
+{
+    const float high = windowHigh < kEnvelopeLimit ? windowHigh : kEnvelopeLimit;
+    const float low = windowLow > -kEnvelopeLimit ? windowLow : -kEnvelopeLimit;
+    windowHigh = windowLow = 0.0f;
+    windowFill = 0;
+    // Peaks the same as the envelope's, as a steady digital signal has them in
+    // every window: nothing moves.
+    if (high == envelopeHigh && low == envelopeLow)
+        return false;
+
+    const bool levelFell = high - low < risingThreshold - fallingThreshold;
+    if (levelFell)
+    {
+        envelopeHigh = high;
+        envelopeLow = low;
+    }
+    else
+    {
+        envelopeHigh = high > envelopeHigh ? high : envelopeHigh + envelopeFollow * (high - envelopeHigh);
+        envelopeLow = low < envelopeLow ? low : envelopeLow + envelopeFollow * (low - envelopeLow);
+    }
+    if (envelopeHigh < kEnvelopeFloor)
+        envelopeHigh = 0.0f;
+    if (envelopeLow > -kEnvelopeFloor)
+        envelopeLow = 0.0f;
+
+    const float centre = 0.5f * (envelopeHigh + envelopeLow);
+    const float halfSpan = 0.5f * (envelopeHigh - envelopeLow);
+    risingThreshold = centre + kHysteresis * halfSpan;
+    fallingThreshold = centre - kHysteresis * halfSpan;
+    return levelFell;
 }
 
 void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
@@ -188,8 +244,8 @@ void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
             lastFrameEndOffset = i;
         }
 
-        if (++windowFill == kEnvelopeWindow)
-            endEnvelopeWindow();
+        if (++windowFill == kEnvelopeWindow && endEnvelopeWindow())
+            walkAgainSinceLastEdge (samples, i + 1);
     }
 }
 
@@ -253,8 +309,12 @@ void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
         }
 
         windowFill += count;
-        if (windowFill == kEnvelopeWindow)
-            endEnvelopeWindow();
+        if (windowFill == kEnvelopeWindow && endEnvelopeWindow())
+        {
+            advanceWithoutEdge (uncounted);
+            uncounted = 0;
+            walkAgainSinceLastEdge (samples, i + count);
+        }
         i += count;
     }
     advanceWithoutEdge (uncounted);
@@ -267,7 +327,7 @@ inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
 
     if (locked)
     {
-        if (samplesSinceSync + (double) count > lockTimeout())
+        if (samplesSinceSync + (double) count > lockTimeoutSamples)
         {
             loseLockWithin (count);
             return;
@@ -280,7 +340,7 @@ inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
 // The lock goes at the first sample that takes the count past the timeout.
 void Decoder::loseLockWithin (int64_t count) noexcept
 {
-    const double limit = lockTimeout();
+    const double limit = lockTimeoutSamples;
     auto pastLimit = [&] (int64_t n) { return samplesSinceSync + (double) n > limit; };
     auto n = (int64_t) std::max (0.0, std::floor (limit - samplesSinceSync)) + 1;
     while (n > 1 && pastLimit (n - 1))
@@ -293,25 +353,58 @@ void Decoder::loseLockWithin (int64_t count) noexcept
     sampleCounter += (double) (count - n);
 }
 
-// Moves the peaks (at once up to a higher one, gradually down to a lower one)
-// and sets the thresholds for the next window.
-void Decoder::endEnvelopeWindow() noexcept
+// After a fall in level: the samples since the last edge (as far back as a
+// missed edge can lie, and the history reaches) are walked again with the new
+// thresholds, so the edges the old ones could not see are found where they
+// were, and the frame the fall lies in is not lost. Nothing but the counters
+// has moved since that edge, and the lock cannot have been lost in between
+// (losing it puts the last edge there). `end` is the in-block index after the
+// window just ended.
+void Decoder::walkAgainSinceLastEdge (const float* samples, int end) noexcept
 {
-    const float high = windowHigh < kEnvelopeLimit ? windowHigh : kEnvelopeLimit;
-    const float low = windowLow > -kEnvelopeLimit ? windowLow : -kEnvelopeLimit;
-    envelopeHigh = high > envelopeHigh ? high : envelopeHigh + envelopeFollow * (high - envelopeHigh);
-    envelopeLow = low < envelopeLow ? low : envelopeLow + envelopeFollow * (low - envelopeLow);
-    if (envelopeHigh < kEnvelopeFloor)
-        envelopeHigh = 0.0f;
-    if (envelopeLow > -kEnvelopeFloor)
-        envelopeLow = 0.0f;
+    const double now = sampleCounter;
+    const double from = std::max ({ lastEdgeSample + 1.0, now - (double) replaySpan, walkStartCounter - (double) historyCount });
+    if (from >= now)
+        return;
 
-    const float centre = 0.5f * (envelopeHigh + envelopeLow);
-    const float halfSpan = 0.5f * (envelopeHigh - envelopeLow);
-    risingThreshold = centre + kHysteresis * halfSpan;
-    fallingThreshold = centre - kHysteresis * halfSpan;
-    windowHigh = windowLow = 0.0f;
-    windowFill = 0;
+    if (locked)
+        samplesSinceSync -= now - from;
+    sampleCounter = from;
+    for (int back = (int) (now - from); back > 0; --back)
+    {
+        const int i = end - back; // in-block index, negative in earlier blocks
+        const float x = i >= 0 ? samples[i] : history[(size_t) ((historyEnd + i) & (kHistorySize - 1))];
+        const bool level = EdgeScan::levelAfter (x, lastLevel, risingThreshold, fallingThreshold);
+        bool accepted = false;
+        if (level != lastLevel)
+        {
+            accepted = edge();
+            lastLevel = level;
+        }
+        advanceWithoutEdge (1);
+        if (accepted)
+        {
+            lastFrameEndSample = blockStartSample + i;
+            lastFrameEndOffset = i;
+        }
+    }
+}
+
+// Keeps the block's samples since the last edge (no walk again looks
+// further back) for a walk again in a later block.
+void Decoder::keepHistory (const float* samples, int numSamples) noexcept
+{
+    const double afterEdge = sampleCounter - 1.0 - lastEdgeSample;
+    const int sinceEdge = afterEdge < (double) numSamples ? (afterEdge > 0.0 ? (int) afterEdge : 0) : numSamples;
+    const int n = sinceEdge < replaySpan ? sinceEdge : replaySpan;
+    for (int k = numSamples - n; k < numSamples;)
+    {
+        const int run = std::min (numSamples - k, kHistorySize - historyEnd);
+        std::memcpy (history.data() + historyEnd, samples + k, sizeof (float) * (size_t) run);
+        historyEnd = (historyEnd + run) & (kHistorySize - 1);
+        k += run;
+    }
+    historyCount = sinceEdge == numSamples ? std::min (replaySpan, historyCount + numSamples) : n;
 }
 
 // Handles one level change; returns true when it completed an accepted sync word
@@ -327,11 +420,11 @@ bool Decoder::edge() noexcept
         // a long interval counts as two halves.
         const double e = interval < 1.5 * halfBitSamples ? interval : interval * 0.5;
         halfBitSamples = limitHalfBit (0.9 * halfBitSamples + 0.1 * e);
+        workOutLimits();
     }
 
-    const double halfBit = measuredHalfBitSamples();
-    const bool isShort = interval < 1.5 * halfBit;
-    const bool notLtc = interval < kShortestInterval * halfBit || interval > longestInterval (halfBit);
+    const bool isShort = interval < shortIntervalBelow;
+    const bool notLtc = interval < ltcIntervalFrom || interval > ltcIntervalTo;
 
     if (! atBitBoundary)
     {
@@ -463,6 +556,7 @@ void Decoder::measureSpeed (double spacing) noexcept
         speedStable = false;
     }
     spacingMeasured = true;
+    workOutLimits();
 }
 
 // The speed a fixed rate reads beside the table's, from frames read whole one
@@ -475,6 +569,7 @@ void Decoder::measureFixedRateSpacing (double spacing) noexcept
     else
         fixedRateMeasuredHalfBit = e;
     spacingMeasured = true;
+    workOutLimits();
 }
 
 void Decoder::decodeFrame() noexcept

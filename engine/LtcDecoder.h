@@ -19,7 +19,9 @@ namespace Ltc
 // the centre of the signal's recent peaks, a fraction of its half peak-to-peak
 // away, so ringing and noise near the centre make no edges. They are worked out
 // again after every envelope window of samples, and stay put within one; before
-// any signal both are 0, which is the plain sign test.
+// any signal both are 0, which is the plain sign test. A window that swings
+// less than the gap between them shows a fall in level: they move down to it
+// at once, and the samples since the last edge are walked again.
 class Decoder
 {
 public:
@@ -83,10 +85,18 @@ public:
     bool configuredAutoDetect = true;
     double blockStartSample = 0.0;
     double lastFrameEndSample = -1.0;
+    // In-block index of that sync word; negative when it lay in an earlier
+    // block (its edges found again after a fall in level).
     double lastFrameEndOffset = 0.0;
     // With a fixed rate, half a bit as the spacing of the frames locked to
     // measures it (spacingMeasured: since the set-up or the loss of lock).
     double fixedRateMeasuredHalfBit = 12.0;
+    // Interval lengths, in samples, from the half bit bits are read by: below
+    // the first an interval is a half bit, and LTC has none outside the others.
+    double shortIntervalBelow = 18.0;
+    double ltcIntervalFrom = 6.0;
+    double ltcIntervalTo = 30.0;
+    double lockTimeoutSamples = 6720.0; // samples without a frame taken that end a lock
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
     uint32_t recentBits = 0;       // the last bits received, newest in bit 0
     // The last interval that LTC cannot have falls in this bit (counted as
@@ -105,12 +115,24 @@ public:
     float fallingThreshold = 0.0f;
     float envelopeFollow = 0.0f;   // fraction of the way to a lower peak the envelope moves per window
 
+    // The input's latest samples before the current block, as a ring, for a
+    // walk again after a fall in level.
+    static constexpr int kHistorySize = 512;
+    static_assert ((kHistorySize & (kHistorySize - 1)) == 0, "the ring wraps by a mask");
+    std::array<float, kHistorySize> history {};
+    int historyEnd = 0;            // ring position after the newest sample
+    int historyCount = 0;          // samples kept, at most replaySpan
+    int replaySpan = 0;            // samples a walk again looks back at most
+    double walkStartCounter = 0.0; // sampleCounter at the current block's first sample
+
 private:
     template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
     void walkPerSample (const float* samples, int numSamples) noexcept;
     void advanceWithoutEdge (int64_t count) noexcept;
     void loseLockWithin (int64_t count) noexcept;
-    void endEnvelopeWindow() noexcept;
+    bool endEnvelopeWindow() noexcept;
+    void walkAgainSinceLastEdge (const float* samples, int end) noexcept;
+    void keepHistory (const float* samples, int numSamples) noexcept;
     void setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noexcept;
     void loseLock() noexcept;
     bool edge() noexcept;
@@ -120,8 +142,8 @@ private:
     void measureFixedRateSpacing (double spacing) noexcept;
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;
-    double lockTimeout() const noexcept;
     double longestInterval (double halfBit) const noexcept;
+    void workOutLimits() noexcept;
 };
 
 } // namespace Ltc

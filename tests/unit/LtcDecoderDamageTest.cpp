@@ -27,7 +27,8 @@ namespace
 
     // Feeds the audio in blocks and notes each frame taken (a new frame end),
     // the lock, the stability, and the speed from sample `from` on.
-    Watch watch (const std::vector<float>& audio, int row, bool autoDetect, int64_t from = 0, int64_t to = 0)
+    Watch watch (const std::vector<float>& audio, int row, bool autoDetect, int64_t from = 0, int64_t to = 0,
+                 double sampleRate = kRate)
     {
         const auto& rate = Ltc::frameRateRow (row);
         Ltc::Decoder d;
@@ -39,7 +40,7 @@ namespace
         {
             if ((int64_t) pos <= from && from < (int64_t) pos + block)
                 w.fpsBefore = d.measuredFps();
-            d.processSamples (audio.data() + pos, (int) std::min<size_t> (block, audio.size() - pos), kRate, autoDetect, row);
+            d.processSamples (audio.data() + pos, (int) std::min<size_t> (block, audio.size() - pos), sampleRate, autoDetect, row);
             if (d.lastFrameEndSample != lastEnd && d.lastFrameEndSample >= 0.0)
             {
                 lastEnd = d.lastFrameEndSample;
@@ -62,15 +63,17 @@ namespace
         return w;
     }
 
-    // Frames libltc reads that were not taken, leaving out those the damage
-    // falls in (spoiltFrom..spoiltTo) and the first frame (a lock needs a
-    // frame before).
-    std::string missed (const std::vector<int64_t>& libltc, const std::vector<int64_t>& taken, int64_t first,
+    // Frames sent (first .. first + count - 1) that libltc reads and that were
+    // not taken, leaving out those the damage falls in (spoiltFrom..spoiltTo)
+    // and the first frame (a lock needs a frame before). libltc misreads
+    // some damaged frames as times never sent: those are no frames to take.
+    std::string missed (const std::vector<int64_t>& libltc, const std::vector<int64_t>& taken, int64_t first, int count,
                         int64_t spoiltFrom, int64_t spoiltTo)
     {
         std::string out;
         for (const auto n : libltc)
-            if (n > first && (n < spoiltFrom || n > spoiltTo) && std::find (taken.begin(), taken.end(), n) == taken.end())
+            if (n > first && n < first + count && (n < spoiltFrom || n > spoiltTo)
+                && std::find (taken.begin(), taken.end(), n) == taken.end())
                 out += " " + std::to_string (n - first);
         return out;
     }
@@ -86,14 +89,15 @@ namespace
 }
 
 // Hiss of sigma 0.002 in place of the signal for 0.7 of a frame, at 29.97 DF,
-// after six seconds of steady frames. Once the envelope has fallen to the
-// hiss, the hiss makes edges, and now and then a sync word (seeds 725, 1053
-// and 1139 do). Its spacing from the last frame replaced the speed estimate
-// (10.01 half-bit samples became up to 12.9), which ended "stable"; with a
-// fixed rate it ended the lock. With seed 103 the estimate became 13.4, the
-// lock ended on the frames read at that speed, and three frames libltc reads
-// were lost (that hiss no longer forms a sync word: a long interval where a 1
-// should end now reads as a 0).
+// after six seconds of steady frames. Once the thresholds have fallen to the
+// hiss, the hiss makes edges, and now and then a sync word. With seeds 103,
+// 725, 1053 and 1139 it did so before these mends: the spacing from the last
+// frame replaced the speed estimate (10.01 half-bit samples became up to
+// 13.4), which ended "stable", and with a fixed rate ended the lock; with 103
+// the lock then ended on the frames read at that speed, and three frames
+// libltc reads were lost. The mends change which hiss forms a sync word (a
+// long interval where a 1 should end reads as a 0; the thresholds fall to
+// the hiss at once): with seeds 1417, 4 and 25 it forms one now.
 TEST (LtcDecoderDamage, HissBurstWhileLockedChangesNeitherSpeedNorLock)
 {
     constexpr int row = 3;
@@ -104,7 +108,8 @@ TEST (LtcDecoderDamage, HissBurstWhileLockedChangesNeitherSpeedNorLock)
 
     struct Case { double startInFrame; uint32_t seed; };
     int withSyncWord = 0;
-    for (const auto& c : { Case { 0.6, 103 }, Case { 0.6, 725 }, Case { 0.0, 1053 }, Case { 0.6, 1139 } })
+    for (const auto& c : { Case { 0.6, 103 }, Case { 0.6, 725 }, Case { 0.0, 1053 }, Case { 0.6, 1139 },
+                           Case { 0.0, 1417 }, Case { 0.6, 4 }, Case { 0.6, 25 } })
     {
         auto audio = clean;
         const auto start = (int64_t) ((180.0 + c.startInFrame) * samplesPerFrame);
@@ -123,7 +128,7 @@ TEST (LtcDecoderDamage, HissBurstWhileLockedChangesNeitherSpeedNorLock)
             const auto w = watch (audio, row, autoDetect, start, end);
             withSyncWord += w.syncWordsWithin > 0;
             EXPECT_FALSE (w.lockLost) << what;
-            EXPECT_EQ (missed (libltc, w.taken, first, first + 180, spoiltTo), "") << what << ": frames libltc reads";
+            EXPECT_EQ (missed (libltc, w.taken, first, kFrames, first + 180, spoiltTo), "") << what << ": frames libltc reads";
             EXPECT_TRUE (inOrderFrom (w.taken, first, kFrames)) << what;
             // The speed measured before the burst, to within its smoothing.
             EXPECT_NEAR (w.fpsLeastSince, w.fpsBefore, 0.01) << what;
@@ -132,7 +137,7 @@ TEST (LtcDecoderDamage, HissBurstWhileLockedChangesNeitherSpeedNorLock)
                 EXPECT_FALSE (w.stableLost) << what;
         }
     }
-    EXPECT_GE (withSyncWord, 6) << "the hiss must form sync words";
+    EXPECT_GE (withSyncWord, 4) << "the hiss must form sync words";
 }
 
 // A 2-sample click (two samples inverted, or at full scale either way) at
@@ -164,11 +169,55 @@ TEST (LtcDecoderDamage, ClickInASyncWordLosesNoOtherFrame)
                 const auto what = std::string (kind == 0 ? "inverted" : (kind == 1 ? "+1" : "-1")) + " at samples "
                                 + std::to_string (at) + "-" + std::to_string (at + 1) + (autoDetect ? ", auto" : ", fixed");
                 const auto w = watch (audio, row, autoDetect);
-                EXPECT_EQ (missed (libltc, w.taken, first, first + 3, first + 3), "") << what;
+                EXPECT_EQ (missed (libltc, w.taken, first, kFrames, first + 3, first + 3), "") << what;
                 EXPECT_TRUE (inOrderFrom (w.taken, first, kFrames)) << what;
                 EXPECT_FALSE (w.lockLost) << what;
                 spoilt += std::find (libltc.begin(), libltc.end(), first + 3) == libltc.end();
             }
         }
     EXPECT_GT (spoilt, 0) << "some clicks must spoil their own frame";
+}
+
+// A step in level of 20 or 40 dB, down or up, at 16 places in a frame of
+// 25 fps LTC at full scale (or 20 or 40 dB under it, stepping up). The
+// thresholds sat at the old level until the peaks decayed (a time constant of
+// 3 ms), so the edges of a quieter signal went unseen: a drop of 20 dB lost
+// the frame it fell in, one of 40 dB that frame and the next, while libltc
+// read both. A window whose swing cannot pass both thresholds now brings them
+// down at once, and the samples since the last edge are walked again.
+TEST (LtcDecoderDamage, LevelStepInAFrameLosesNoFrame)
+{
+    constexpr int row = 2;
+    constexpr int kFrames = 16;
+    int steps = 0, libltcReadsStepped = 0;
+    for (double sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        const double samplesPerFrame = sampleRate / 25.0;
+        const auto clean = LtcTestSignal::libltcFrames (sampleRate, row, 90000, kFrames, 0.0);
+        for (double db : { -20.0, -40.0, 20.0, 40.0 })
+            for (int place = 0; place < 16; ++place)
+            {
+                // Bits 0, 5, 10 ... 75 of frame 8, each a different fraction of a sample in.
+                const auto at = (int64_t) ((8.0 + place / 16.0) * samplesPerFrame) + place % 3;
+                const auto quieter = (float) std::pow (10.0, -std::abs (db) / 20.0);
+                auto audio = clean;
+                for (size_t i = 0; i < audio.size(); ++i)
+                    if ((db < 0.0) == ((int64_t) i >= at))
+                        audio[i] *= quieter;
+                const auto libltc = LtcTestSignal::framesLibltcReads (audio, sampleRate, row);
+                libltcReadsStepped += std::find (libltc.begin(), libltc.end(), 90008) != libltc.end();
+                ++steps;
+
+                for (const bool autoDetect : { true, false })
+                {
+                    const auto what = std::to_string ((int) sampleRate) + " Hz, " + std::to_string ((int) db) + " dB at bit "
+                                    + std::to_string (place * 5) + " of frame 8" + (autoDetect ? ", auto" : ", fixed");
+                    const auto w = watch (audio, row, autoDetect, 0, 0, sampleRate);
+                    EXPECT_EQ (missed (libltc, w.taken, 90000, kFrames, -1, -1), "") << what;
+                    EXPECT_TRUE (inOrderFrom (w.taken, 90000, kFrames)) << what;
+                    EXPECT_FALSE (w.lockLost) << what;
+                }
+            }
+    }
+    EXPECT_GT (libltcReadsStepped, steps * 2 / 3) << "libltc reads the frame the step falls in, mostly";
 }
