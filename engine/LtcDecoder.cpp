@@ -22,7 +22,7 @@ namespace
     // Biphase mark only has intervals of one and two half-bits. One shorter
     // than this, or longer than the next, or a long second half of a 1, cannot
     // come from LTC: noise that forms a sync word shows them, a frame with
-    // any of them does not lock. Halfway to the next nearest length each way.
+    // any of them is not taken. Halfway to the next nearest length each way.
     constexpr double kShortestInterval = 0.5;
     constexpr double kLongestInterval = 2.5;
 
@@ -61,8 +61,8 @@ namespace
     constexpr float kHysteresis = 0.3f;
 
     // Time constant with which a peak falls towards lower ones: several bits
-    // long, so a long 0 bit hardly moves it, yet a level drop of 30 dB is
-    // followed within a frame.
+    // long, so a long 0 bit hardly moves it. (A fall the thresholds can no
+    // longer see is followed at once instead: see endEnvelopeWindow.)
     constexpr double kEnvelopeFallSeconds = 0.003;
 
     // Largest magnitude the envelope takes in, so an infinite sample cannot
