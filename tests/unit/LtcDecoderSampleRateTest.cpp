@@ -7,6 +7,7 @@
 // while the lock held for 4 s with a time up to 124 frames old; at 7 and
 // 10 % fast it never locked.
 #include "engine/LtcDecoder.h"
+#include "support/TestSupport.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,12 @@ TEST (LtcDecoderSampleRates, LtcInTheLockWindowDecodesOrNeverLocksAndNoOldTimeSh
     const Mode modes[] = { { true, { 0.90, 0.95, 0.98, 1.0, 1.02, 1.05, 1.07, 1.10 } }, { false, { 0.992, 1.0, 1.008 } } };
     int neverLocked = 0;
 
-    for (double sampleRate : { 4000.0, 6000.0, 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0,
-                               88200.0, 96000.0, 176400.0, 192000.0 })
+    // The sanitizer tree checks memory, not breadth: a few rates there.
+    const auto sampleRates = TestSupport::kSanitizerBuild
+                               ? std::vector<double> { 6000.0, 8000.0, 48000.0 }
+                               : std::vector<double> { 4000.0, 6000.0, 8000.0, 11025.0, 16000.0, 22050.0, 32000.0,
+                                                       44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (double sampleRate : sampleRates)
         for (int row = 0; row < Ltc::kNumFrameRates; ++row)
             for (const auto& mode : modes)
                 for (double speed : mode.speeds)
