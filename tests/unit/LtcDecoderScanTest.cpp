@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -34,9 +35,14 @@ namespace
         TCT_CHECK (autoDetect); TCT_CHECK (lastSyncSample); TCT_CHECK (samplesSinceSync);
         check ("decoded", Ltc::packTimecode (a.decoded), Ltc::packTimecode (b.decoded)); TCT_CHECK (configuredSampleRate); TCT_CHECK (configuredRateIndex);
         TCT_CHECK (configuredAutoDetect); TCT_CHECK (blockStartSample); TCT_CHECK (lastFrameEndSample);
-        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
+        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (fixedRateMeasuredHalfBit); TCT_CHECK (shortIntervalBelow); TCT_CHECK (ltcIntervalFrom); TCT_CHECK (ltcIntervalTo); TCT_CHECK (lockTimeoutSamples); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
+        if (std::memcmp (a.history.data(), b.history.data(), sizeof (a.history)) != 0) // NaN included
+            out += "history; ";
+        if (a.bitSamples != b.bitSamples)
+            out += "bitSamples; ";
         TCT_CHECK (envelopeHigh); TCT_CHECK (envelopeLow); TCT_CHECK (windowHigh); TCT_CHECK (windowLow);
         TCT_CHECK (windowFill); TCT_CHECK (risingThreshold); TCT_CHECK (fallingThreshold); TCT_CHECK (envelopeFollow);
+        TCT_CHECK (historyEnd); TCT_CHECK (historyCount); TCT_CHECK (replaySpan); TCT_CHECK (walkStartCounter);
 #undef TCT_CHECK
         if (a.bitRing != b.bitRing)
             out += "bitRing; ";
