@@ -337,7 +337,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const bool runningOn = Ltc::paramIsOn (raw.running->load());
     const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != Ltc::RunMode::freeRun;
     const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
-    const int source = Ltc::paramToInt (raw.jamSyncSource->load());
+    int source = Ltc::paramToInt (raw.jamSyncSource->load());
+    // Only the OSC bridge brings OSC timecode; without it (any plug-in
+    // wrapper) the choice counts as LTC, as the editor shows it.
+    if (source == Ltc::JamSource::osc && oscManager == nullptr)
+        source = Ltc::JamSource::ltc;
 
     JamTime jam;
     if (! followDaw && jamOn)

@@ -173,7 +173,8 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
     const auto ltc = LtcTestSignal::render (o);
     const auto noise = LtcTestSignal::bandLimitedNoise (48000, 48000.0, 500.0, 2500.0, 3);
 
-    Processor p;
+    auto owner = TestSupport::makeStandaloneProcessor(); // jams to OSC too
+    auto& p = *owner;
     juce::AudioProcessor::BusesLayout wide;
     wide.inputBuses.add (juce::AudioChannelSet::mono());
     wide.outputBuses.add (juce::AudioChannelSet::discreteChannels (64));
