@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include "engine/HostTransport.h"
 #include "engine/LtcDecoder.h"
 #include "engine/MidiDevices.h"
 #include "engine/ParameterLayout.h"
@@ -125,6 +126,10 @@ public:
     // block starting inside it does not build it again.
     int64_t ltcBitsFrame = std::numeric_limits<int64_t>::min();
     const Ltc::FrameRateInfo* ltcBitsRate = nullptr;
+    // The frame being sent is not put on the wire: the level stays up until it
+    // ends, so a frame never carries two labels' bits (Follow DAW, after a jump).
+    bool holdFrame = false;
+    Ltc::HostFollower hostFollower;
 
     // The generated time: an absolute frame number at a frame-rate row.
     std::atomic<int64_t> currentFrame { 0 };

@@ -217,6 +217,7 @@ namespace
         double phase = p.bitPhase;
         int bitIndex = p.bitIndex;
         bool high = p.levelHigh;
+        bool hold = p.holdFrame;
 
         for (int j = 0; j < numSamples;)
         {
@@ -234,9 +235,11 @@ namespace
 
             if (dest != nullptr)
             {
-                const float level = high ? gain : -gain;
+                // A held frame stays at the level every frame ends on, so the
+                // next one starts with its usual transition.
+                const float level = hold || high ? gain : -gain;
                 fillRun (dest, j, j + firstHalf, numSamples, level);
-                fillRun (dest, j + firstHalf, j + here, numSamples, -level);
+                fillRun (dest, j + firstHalf, j + here, numSamples, hold ? gain : -level);
             }
             j += here;
 
@@ -252,6 +255,7 @@ namespace
             if (++bitIndex >= Ltc::kLtcFrameBits)
             {
                 bitIndex = 0;
+                hold = false;
                 ++p.frameOffset;
                 buildFrameBits (p, startFrames + p.frameOffset, rate);
                 p.currentFrame.store (startFrames + p.frameOffset);
@@ -261,6 +265,7 @@ namespace
         p.bitPhase = phase;
         p.bitIndex = bitIndex;
         p.levelHigh = high;
+        p.holdFrame = hold;
     }
 
     // Every selected channel carries the same signal, every other output is
@@ -299,6 +304,8 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     bitIndex = 0;
     levelHigh = false;
     frameOffset = -1;
+    holdFrame = false;
+    hostFollower.stop();
     decoder.blockStartSample = 0.0;
     decoder.lastFrameEndSample = -1.0;
 }
@@ -393,16 +400,34 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
         speed = 1.0;
 
+    const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     double position = 0.0;
+    bool replaced = false;
     if (followDaw)
     {
-        // No clock of our own to reset or move: requests are dropped.
+        // The host's clock, not ours, is reset or moved: requests are dropped.
         resetRequested.exchange (false);
         jumpRequested.exchange (false);
         position = host.hasValue() ? Ltc::hostPositionSamples (*host, sr) : 0.0;
+        if (! isUsablePosition (position, samplesPerFrame))
+            position = 0.0;
+
+        if (hostPlaying)
+        {
+            const auto step = hostFollower.follow (position, numSamples, startFrames * Ltc::kNumFrameRates + row);
+            position = step.position;
+            speed = step.speed;
+            replaced = step.replaced;
+        }
+        else
+        {
+            hostFollower.stop();
+        }
     }
     else
     {
+        holdFrame = false;
+        hostFollower.stop();
         advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, speed, rate);
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
@@ -415,7 +440,6 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     frameOffset = (int64_t) std::floor (position / samplesPerFrame);
     currentFrame.store (startFrames + frameOffset);
 
-    const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     if (followDaw ? ! hostPlaying : ! runningOn)
     {
         for (int c = 0; c < outputs; ++c)
@@ -428,6 +452,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const float gain = std::pow (10.0f, levelDb / 20.0f);
 
     startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, speed, rate);
+
+    // Placed afresh inside a frame (a jump, a loop, another rate, the start of
+    // playback), the generator sends nothing of that frame: its first bits
+    // would belong to the old time. The new time starts whole at the next frame.
+    if (replaced)
+        holdFrame = position - (double) frameOffset * samplesPerFrame >= 1.0;
     writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit / speed, rate);
 
     if (! followDaw)
