@@ -5,6 +5,7 @@
 
 #include "engine/HostTransport.h"
 #include "engine/LtcDecoder.h"
+#include "engine/LtcNumbering.h"
 #include "engine/MidiDevices.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Readouts.h"
@@ -141,6 +142,7 @@ public:
     std::atomic<int64_t> jumpTargetFrame { 0 };
 
     Ltc::Decoder decoder;
+    Ltc::LtcNumbering ltcNumbering; // audio thread only
 
     // Published by the LTC decoder once per block.
     std::atomic<Ltc::PackedTimecode> ltcDecodedPacked { 0 };
@@ -201,6 +203,8 @@ public:
     // Jam-sync memory: audio thread only.
     int64_t lastJamFrames = -1;
     int lastJamSource = -1;
+    int lastJamRow = -1; // the row lastJamFrames and the clock count in
+    double jamSpeedTrim = 0.0; // added to the speed until the next LTC frame: draws the clock onto its edge
 
     // Latest timecode received over OSC (drop bit always 0).
     std::atomic<Ltc::PackedTimecode> oscPacked { 0 };

@@ -281,8 +281,9 @@ TEST (GeneratorJam, LostLtcSyncWordKeepsTheJamRate)
 // Jammed to LTC that runs off speed (tape, varispeed), every generated frame
 // lasts as long as the incoming one: none is cut or repeated, each ends where
 // the incoming frame ends (half a bit early, where its sync word is read) and
-// carries that frame's time. (25 fps at x 0.95 is 23.75 fps, which auto-detect
-// takes for 23.976, so that case runs at 30 fps.)
+// carries that frame's time. (25 fps at x 0.95 looks like 24 fps at x 0.99
+// until the first wrap of its labels, here inside the checked stretch: every
+// rate at every speed, with that wrap before it, is in GeneratorJamSpeedTest.cpp.)
 TEST (GeneratorJam, LtcOffSpeedIsRegeneratedInWholeFrames)
 {
     struct Case { int row; double speed; };
