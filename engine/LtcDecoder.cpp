@@ -25,6 +25,19 @@ namespace
     constexpr double kShortestInterval = 0.5;
     constexpr double kLongestInterval = 2.5;
 
+    // Edges fall on whole samples: a half-bit measures up to a sample more,
+    // and a whole bit up to a sample less, than it lasts. From 1.5 samples
+    // per half-bit on the two always lie either side of the 1.5 half-bit
+    // threshold that tells them apart; below it they can meet, and frames are
+    // read only now and then, so none is taken (the lowest sample rates).
+    constexpr double kFewestSamplesPerHalfBit = 1.5;
+
+    // A lock that takes no frame for this many frame periods ends, so the
+    // time it shows is never older than that. Two frames in a row may be lost
+    // (a click can spoil its own frame and the next): the lock ends half a
+    // frame after the third is due.
+    constexpr double kFramesWithoutFrame = 3.5;
+
     // Seconds of agreeing frames before the speed counts as stable.
     constexpr double kStableSeconds = 5.0;
 
@@ -64,7 +77,9 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
 {
     sampleRate = blockSampleRate;
     halfBitSamples = blockSampleRate / (frameRateRow (rateRow).fps * kHalfBitsPerFrame);
+    fixedRateMeasuredHalfBit = halfBitSamples;
     bitRing.fill (-1);
+    bitSamples.fill (0.0);
     ringPos = 0;
     bitCount = 0;
     lastLevel = false;
@@ -95,6 +110,20 @@ void Decoder::loseLock() noexcept
     lastEdgeSample = sampleCounter;
 }
 
+// Edges fall on whole samples, so a whole bit can measure up to a sample
+// longer than it is: at low sample rates that is more than half a half-bit
+// (at 8 kHz, 30 fps run 5 % fast has whole bits of 3.2 samples that measure
+// 4, past 2.5 half-bits of 3.97).
+double Decoder::longestInterval (double halfBit) const noexcept
+{
+    return std::max (kLongestInterval * halfBit, 2.0 * halfBit + 1.0);
+}
+
+double Decoder::lockTimeout() const noexcept
+{
+    return kFramesWithoutFrame * kHalfBitsPerFrame * halfBitSamples;
+}
+
 double Decoder::limitHalfBit (double value) const noexcept
 {
     return value < minHalfBitSamples() ? minHalfBitSamples()
@@ -105,7 +134,8 @@ bool Decoder::isPlausibleFrameSpacing (double spacing) const noexcept
 {
     const double halfBit = spacing / kHalfBitsPerFrame;
     return halfBit >= minHalfBitSamples() * (1.0 - kPlausibleSpacingMargin)
-        && halfBit <= maxHalfBitSamples() * (1.0 + kPlausibleSpacingMargin);
+        && halfBit <= maxHalfBitSamples() * (1.0 + kPlausibleSpacingMargin)
+        && halfBit >= kFewestSamplesPerHalfBit;
 }
 
 void Decoder::processSamples (const float* samples, int numSamples, double blockSampleRate,
@@ -237,7 +267,7 @@ inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
 
     if (locked)
     {
-        if (samplesSinceSync + (double) count > kHalfBitsPerFrame * 2.0 * halfBitSamples)
+        if (samplesSinceSync + (double) count > lockTimeout())
         {
             loseLockWithin (count);
             return;
@@ -247,10 +277,10 @@ inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
     sampleCounter += (double) count;
 }
 
-// The lock goes at the first sample that takes the count past two frames.
+// The lock goes at the first sample that takes the count past the timeout.
 void Decoder::loseLockWithin (int64_t count) noexcept
 {
-    const double limit = kHalfBitsPerFrame * 2.0 * halfBitSamples;
+    const double limit = lockTimeout();
     auto pastLimit = [&] (int64_t n) { return samplesSinceSync + (double) n > limit; };
     auto n = (int64_t) std::max (0.0, std::floor (limit - samplesSinceSync)) + 1;
     while (n > 1 && pastLimit (n - 1))
@@ -299,25 +329,38 @@ bool Decoder::edge() noexcept
         halfBitSamples = limitHalfBit (0.9 * halfBitSamples + 0.1 * e);
     }
 
-    const bool isShort = interval < 1.5 * halfBitSamples;
-    if (interval < kShortestInterval * halfBitSamples || interval > kLongestInterval * halfBitSamples)
-        lastViolationBit = bitCount + 1;
+    const double halfBit = measuredHalfBitSamples();
+    const bool isShort = interval < 1.5 * halfBit;
+    const bool notLtc = interval < kShortestInterval * halfBit || interval > longestInterval (halfBit);
 
     if (! atBitBoundary)
     {
-        if (! isShort)
-            lastViolationBit = bitCount + 1; // a 1 has two short halves
-        atBitBoundary = true; // the middle edge of a 1 has passed; this one ends the bit
-        return false;
+        if (isShort)
+        {
+            if (notLtc)
+                lastViolationBit = bitCount;
+            atBitBoundary = true; // the middle edge of a 1 has passed; this one ends the bit
+            return false;
+        }
+        // A 1 has two short halves: that 1 was misread (a click, or bits read
+        // half a bit out of step), and this interval is a whole 0. Taking it
+        // as one puts the bits back in step at once, so the frame after a
+        // click in a sync word keeps its first bit.
+        lastViolationBit = bitCount;
     }
+    if (notLtc)
+        lastViolationBit = bitCount + 1;
 
-    // A short interval is the first half of a 1, a long one a whole 0.
+    // A short interval is the first half of a 1, a long one a whole 0. The
+    // entry written over is the bit stored 80 bits back.
+    const double frameStart = bitSamples[(size_t) ringPos];
+    bitSamples[(size_t) ringPos] = sampleCounter;
     bitRing[(size_t) ringPos] = isShort ? 1 : 0;
     ringPos = ringPos + 1 < kLtcFrameBits ? ringPos + 1 : 0;
     ++bitCount;
     recentBits = (recentBits << 1) | (isShort ? 1u : 0u);
 
-    const bool accepted = syncWordAtRingEnd() && onSyncWord();
+    const bool accepted = syncWordAtRingEnd() && onSyncWord (frameStart);
     atBitBoundary = ! isShort;
     return accepted;
 }
@@ -327,90 +370,111 @@ bool Decoder::syncWordAtRingEnd() const noexcept
     return bitCount >= kLtcFrameBits && (recentBits & kSyncWordMask) == kSyncWordBits;
 }
 
-// A spacing of two or more whole frames at the current estimate: sync words
-// lost to a dropout, not a change of speed.
-bool Decoder::spansWholeFrames (double spacing) const noexcept
+// A sync word has just been recognised; frameStart is when the bit 80 bits
+// back (the last of the frame before) was stored. Returns true when it is
+// accepted and its frame decoded into `decoded`: the frame the generator may
+// jam to.
+//
+// Each frame is judged by its own 80 bits. It is well-formed when none of
+// them holds an interval LTC cannot have and they span a plausible frame; it
+// is read whole when, besides, the sync word before it was recognised (the
+// spacing of the two is then the frame's own length). A sync word found in
+// noise, or one closing a frame that ringing or a click misread, changes
+// nothing: neither the time, nor the lock, nor the speed. Acquiring the lock
+// needs a frame read whole; while locked, a well-formed frame is taken even
+// when the sync word before it was damaged, but only frames read whole
+// measure the speed.
+bool Decoder::onSyncWord (double frameStart) noexcept
 {
-    const double frames = spacing / (kHalfBitsPerFrame * halfBitSamples);
-    const double whole = std::round (frames);
-    return whole >= 2.0 && std::abs (frames - whole) <= kSameSpeedTolerance * whole;
-}
-
-// A sync word has just been recognised. Returns true when it is accepted and
-// its frame decoded into `decoded`: the frame the generator may jam to.
-bool Decoder::onSyncWord() noexcept
-{
-    const double previous = lastSyncSample;
-    const double spacing = previous >= 0.0 ? sampleCounter - previous : 0.0;
-    // The frame that ends here is read whole when none of its 80 bits holds an
-    // interval LTC cannot have and a whole number of frames of bits came since
-    // the previous sync word (more than one: sync words lost in between).
-    // Acquiring the lock needs exactly one frame. While locked, a frame not
-    // read whole (ringing or noise misread some of its edges) keeps the lock
-    // but not its time: the previous time stays, never a misread one.
-    const int64_t bitsSinceSync = bitCount - lastSyncBitCount;
-    const bool cleanBits = lastViolationBit <= bitCount - kLtcFrameBits;
-    const bool oneFrameOfBits = bitsSinceSync == kLtcFrameBits && cleanBits;
-    const bool wholeFrame = lastSyncBitCount >= 0 && bitsSinceSync % kLtcFrameBits == 0 && cleanBits;
+    const bool followsSyncWord = lastSyncSample >= 0.0 && lastSyncBitCount == bitCount - kLtcFrameBits;
     lastSyncSample = sampleCounter;
     lastSyncBitCount = bitCount;
 
+    // Without the sync word before it, nothing but its span shows that the
+    // frame's 80 bits are its own: a bit misread at its very start (its
+    // violation falls just before them) and read again as two shifts them
+    // all by a bit, so the span must be the frame's, to within half a bit.
+    const double span = sampleCounter - frameStart;
+    const double halfBit = measuredHalfBitSamples();
+    const bool wellFormed = bitCount > kLtcFrameBits && lastViolationBit <= bitCount - kLtcFrameBits
+                         && isPlausibleFrameSpacing (span)
+                         && (followsSyncWord || std::abs (span - kHalfBitsPerFrame * halfBit) < halfBit);
+    const bool readWhole = wellFormed && followsSyncWord;
+
     if (autoDetect)
     {
-        // Noise throws up a sync word now and then: while unlocked, only one
-        // that closes a whole frame (80 bits, at a plausible spacing) after the
-        // previous one locks. While locked, a spacing of whole frames means
-        // sync words were lost: it keeps the speed estimate, so a dropout of
-        // one sync word cannot pass for a slower rate.
-        const bool plausible = previous >= 0.0 && spacing > 0.0 && isPlausibleFrameSpacing (spacing);
-        if (! locked && ! (plausible && oneFrameOfBits))
+        if (! (locked ? wellFormed : readWhole))
             return false;
-
-        if (previous >= 0.0 && spacing > 0.0)
-        {
-            const double e = spacing / kHalfBitsPerFrame;
-            if (std::abs (e - halfBitSamples) / halfBitSamples <= kSameSpeedTolerance)
-            {
-                halfBitSamples = 0.85 * halfBitSamples + 0.15 * e;
-                stableSamples += spacing;
-                if (stableSamples >= kStableSeconds * sampleRate)
-                    speedStable = true;
-            }
-            else if (! (locked && spansWholeFrames (spacing)))
-            {
-                halfBitSamples = limitHalfBit (e);
-                stableSamples = 0.0;
-                speedStable = false;
-            }
-            spacingMeasured = true;
-        }
-
+        if (readWhole)
+            measureSpeed (span);
         locked = true;
         samplesSinceSync = 0.0;
-        if (! wholeFrame)
-            return false;
         decodeFrame();
         return true;
     }
 
-    // Fixed rate: the time follows every sync word (while locked, every frame
-    // read whole), the lock only those one frame apart at the chosen rate.
-    if (wholeFrame || ! locked)
-        decodeFrame();
-
-    if (previous < 0.0 || spacing <= 0.0)
-    {
-        locked = false;
-        return false;
-    }
-
-    // As with auto-detect, acquiring the lock also needs a whole frame.
+    // Fixed rate: while unlocked the time follows every sync word, and only a
+    // frame read whole at the chosen rate locks; while locked, a well-formed
+    // frame at another rate ends the lock.
+    // (A span measures to a whole sample: at 8 kHz that is 0.4 % of a frame.)
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
-    locked = std::abs (spacing - frameSamples) <= kSameSpeedTolerance * frameSamples
-          && (locked || oneFrameOfBits);
-    if (locked)
-        samplesSinceSync = 0.0;
-    return locked && wholeFrame;
+    const bool atChosenRate = std::abs (span - frameSamples) <= kSameSpeedTolerance * frameSamples + 1.0;
+    if (! locked)
+    {
+        decodeFrame();
+        if (! (readWhole && atChosenRate))
+            return false;
+    }
+    else
+    {
+        if (! wellFormed)
+            return false;
+        decodeFrame();
+        if (! atChosenRate)
+        {
+            locked = false;
+            spacingMeasured = false;
+            return false;
+        }
+    }
+    if (readWhole)
+        measureFixedRateSpacing (span);
+    locked = true;
+    samplesSinceSync = 0.0;
+    return true;
+}
+
+// The estimate from the spacing of a frame read whole: smoothed while it
+// agrees within the tolerance, replaced when the speed has changed.
+void Decoder::measureSpeed (double spacing) noexcept
+{
+    const double e = spacing / kHalfBitsPerFrame;
+    if (std::abs (e - halfBitSamples) / halfBitSamples <= kSameSpeedTolerance)
+    {
+        halfBitSamples = 0.85 * halfBitSamples + 0.15 * e;
+        stableSamples += spacing;
+        if (stableSamples >= kStableSeconds * sampleRate)
+            speedStable = true;
+    }
+    else
+    {
+        halfBitSamples = limitHalfBit (e);
+        stableSamples = 0.0;
+        speedStable = false;
+    }
+    spacingMeasured = true;
+}
+
+// The speed a fixed rate reads beside the table's, from frames read whole one
+// frame apart: taken as it is first, then smoothed as auto-detect smooths.
+void Decoder::measureFixedRateSpacing (double spacing) noexcept
+{
+    const double e = spacing / kHalfBitsPerFrame;
+    if (spacingMeasured && std::abs (e - fixedRateMeasuredHalfBit) / fixedRateMeasuredHalfBit <= kSameSpeedTolerance)
+        fixedRateMeasuredHalfBit = 0.85 * fixedRateMeasuredHalfBit + 0.15 * e;
+    else
+        fixedRateMeasuredHalfBit = e;
+    spacingMeasured = true;
 }
 
 void Decoder::decodeFrame() noexcept

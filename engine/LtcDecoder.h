@@ -36,8 +36,16 @@ public:
     // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
     void decodeFrame() noexcept;
 
-    // Frame rate the half-bit estimate stands for.
-    double measuredFps() const noexcept { return sampleRate / (2.0 * halfBitSamples * kLtcFrameBits); }
+    // Speed of the incoming frames, as their spacing measures it, in frames per
+    // second. With auto-detect it is the rate the half-bit estimate stands for;
+    // a fixed rate locks by the table's half bit and measures the spacing of
+    // the frames it locks to beside it (the table's rate until it has).
+    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
+
+    // Half a bit of the incoming frames, as measured; bits are read by it.
+    // (At a fixed rate the table's would misread LTC 1 % off where a half-bit
+    // is about 2 samples, 8 kHz at 25 fps: 2.02 samples measure 3, 1.5 of 2.)
+    double measuredHalfBitSamples() const noexcept { return autoDetect ? halfBitSamples : fixedRateMeasuredHalfBit; }
 
     // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
     // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
@@ -55,6 +63,7 @@ public:
     double sampleRate = 48000.0;
     double halfBitSamples = 12.0;
     std::array<int, kLtcFrameBits> bitRing {};
+    std::array<double, kLtcFrameBits> bitSamples {}; // sampleCounter when each ring entry was stored
     int ringPos = 0;
     int64_t bitCount = 0;
     bool lastLevel = false;
@@ -67,7 +76,7 @@ public:
     double stableSamples = 0.0;
     bool autoDetect = true;
     double lastSyncSample = -1.0;
-    double samplesSinceSync = 0.0;
+    double samplesSinceSync = 0.0; // while locked: samples since the last frame taken
     Timecode decoded { 0, 0, 0, 0, false };
     double configuredSampleRate = 0.0;
     int configuredRateIndex = -1;
@@ -75,11 +84,14 @@ public:
     double blockStartSample = 0.0;
     double lastFrameEndSample = -1.0;
     double lastFrameEndOffset = 0.0;
+    // With a fixed rate, half a bit as the spacing of the frames locked to
+    // measures it (spacingMeasured: since the set-up or the loss of lock).
+    double fixedRateMeasuredHalfBit = 12.0;
     int64_t lastSyncBitCount = -1; // bitCount at the last recognised sync word
     uint32_t recentBits = 0;       // the last bits received, newest in bit 0
     // The last interval that LTC cannot have falls in this bit (counted as
-    // bitCount counts; the second half of a 1 is put in the next bit, which
-    // keeps it out of the frame the 1 ends); -1 = none since the set-up.
+    // bitCount counts; the second half of a 1 belongs to the 1, so that it
+    // stays out of the next frame); -1 = none since the set-up.
     int64_t lastViolationBit = -1;
 
     // Edge decision: peaks of the signal followed window by window, and the
@@ -103,10 +115,13 @@ private:
     void loseLock() noexcept;
     bool edge() noexcept;
     bool syncWordAtRingEnd() const noexcept;
-    bool spansWholeFrames (double spacing) const noexcept;
-    bool onSyncWord() noexcept;
+    bool onSyncWord (double frameStart) noexcept;
+    void measureSpeed (double spacing) noexcept;
+    void measureFixedRateSpacing (double spacing) noexcept;
     bool isPlausibleFrameSpacing (double spacing) const noexcept;
     double limitHalfBit (double value) const noexcept;
+    double lockTimeout() const noexcept;
+    double longestInterval (double halfBit) const noexcept;
 };
 
 } // namespace Ltc

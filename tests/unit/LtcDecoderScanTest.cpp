@@ -34,7 +34,9 @@ namespace
         TCT_CHECK (autoDetect); TCT_CHECK (lastSyncSample); TCT_CHECK (samplesSinceSync);
         check ("decoded", Ltc::packTimecode (a.decoded), Ltc::packTimecode (b.decoded)); TCT_CHECK (configuredSampleRate); TCT_CHECK (configuredRateIndex);
         TCT_CHECK (configuredAutoDetect); TCT_CHECK (blockStartSample); TCT_CHECK (lastFrameEndSample);
-        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
+        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (fixedRateMeasuredHalfBit); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
+        if (a.bitSamples != b.bitSamples)
+            out += "bitSamples; ";
         TCT_CHECK (envelopeHigh); TCT_CHECK (envelopeLow); TCT_CHECK (windowHigh); TCT_CHECK (windowLow);
         TCT_CHECK (windowFill); TCT_CHECK (risingThreshold); TCT_CHECK (fallingThreshold); TCT_CHECK (envelopeFollow);
 #undef TCT_CHECK

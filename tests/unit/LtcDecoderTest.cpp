@@ -77,7 +77,35 @@ TEST (LtcDecoder, FixedRateLocksOnlyAtTheChosenSpacing)
     }
 }
 
-TEST (LtcDecoder, LockIsLostTwoFramesAfterTheSignalStops)
+// A fixed rate locks by the table's half bit, yet measures the speed of the
+// frames it locks to, as auto-detect does: from the lock on, and more closely
+// as frames go by.
+TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
+{
+    struct Case { int signalRow; double speed; int fixedRow; };
+    const Case cases[] = { { 2, 0.992, 2 }, { 2, 1.0, 2 }, { 2, 1.008, 2 }, { 3, 1.0, 5 }, { 5, 0.995, 4 } };
+    for (const auto& c : cases)
+    {
+        LtcTestSignal::Options o;
+        o.rateRow = c.signalRow;
+        o.speed = c.speed;
+        o.frameCount = 60;
+        const auto signal = LtcTestSignal::render (o);
+        const double fps = Ltc::frameRateRow (c.signalRow).fps * c.speed;
+        const auto what = std::to_string (fps) + " fps read as row " + std::to_string (c.fixedRow);
+
+        Ltc::Decoder d;
+        feed (d, signal, 0, LtcTestSignal::syncSample (o, 1) + 1, false, c.fixedRow);
+        ASSERT_TRUE (d.locked) << what;
+        EXPECT_NEAR (d.measuredFps(), fps, fps * 1.0e-3) << what << ": from the frame that locks";
+        feed (d, signal, LtcTestSignal::syncSample (o, 1) + 1, (int64_t) signal.size(), false, c.fixedRow);
+        EXPECT_TRUE (d.locked) << what;
+        EXPECT_NEAR (d.measuredFps(), fps, fps * 2.0e-4) << what;
+        EXPECT_DOUBLE_EQ (d.halfBitSamples, kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": locks by the table's";
+    }
+}
+
+TEST (LtcDecoder, LockIsLostThreeAndAHalfFramesAfterTheSignalStops)
 {
     LtcTestSignal::Options o;
     o.frameCount = 5;
@@ -86,9 +114,9 @@ TEST (LtcDecoder, LockIsLostTwoFramesAfterTheSignalStops)
     signal.resize (signal.size() + 8000, 0.0f); // digital silence: no edges at all
 
     Ltc::Decoder d;
-    feed (d, signal, 0, lastSync + 3840, true, 2); // 320 half-bits of 12 samples
+    feed (d, signal, 0, lastSync + 6720, true, 2); // 560 half-bits of 12 samples
     EXPECT_TRUE (d.locked);
-    feed (d, signal, lastSync + 3840, lastSync + 3841, true, 2);
+    feed (d, signal, lastSync + 6720, lastSync + 6721, true, 2);
     EXPECT_FALSE (d.locked);
     EXPECT_FALSE (d.speedStable);
     EXPECT_EQ (d.lastSyncSample, -1.0);
@@ -216,12 +244,13 @@ TEST (LtcDecoder, SyncWordsOneFrameApartLockOnlyWithAWholeFrameOfBits)
         }
 }
 
-// Noise in LTC's own band now and then forms a sync word (less often since
-// edges need hysteresis, and hours of it show pairs a plausible frame
-// apart); none of that may lock, in either mode.
+// Noise in LTC's own band (its fundamental and first harmonics) now and then
+// forms a sync word (less often since edges need hysteresis and a long
+// interval where a 1 should end reads as a 0, and hours of it show pairs a
+// plausible frame apart); none of that may lock, in either mode.
 TEST (LtcDecoder, MinuteOfBandLimitedNoiseNeverLocks)
 {
-    const auto noise = LtcTestSignal::bandLimitedNoise ((size_t) (60 * kRate), kRate, 500.0, 2500.0, 11);
+    const auto noise = LtcTestSignal::bandLimitedNoise ((size_t) (60 * kRate), kRate, 1000.0, 6000.0, 11);
 
     for (const bool autoDetect : { true, false })
     {

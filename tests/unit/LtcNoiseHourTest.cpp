@@ -122,7 +122,7 @@ TEST_P (LtcNoiseHour, NeverLocksInAutoOrFixedMode)
         std::printf ("%s noise, %.0f Hz, %.0f s: about %lld sync words, %lld a plausible frame after the previous, no lock\n",
                      nameOf (c.colour), sampleRate, seconds, (long long) syncWords, (long long) frameSpacedPairs);
         EXPECT_EQ (autoDetect.decoded, (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
-        if (c.colour == Colour::pink) // white noise above LTC's band forms far fewer
+        if (c.colour == Colour::white) // pink noise, its energy mostly below LTC's band, forms far fewer
             EXPECT_GT (syncWords, (int64_t) (seconds / 60.0)) << "the noise must exercise the sync-word check";
     }
 }

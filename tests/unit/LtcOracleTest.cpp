@@ -182,8 +182,8 @@ TEST (LtcOracle, ProcessorPublishesLockTimeAndDetectedRate)
                Ltc::framesToTimecode (Ltc::timecodeToFrames (1, 9, 59, 0, df) + 179, df)); // crosses 01:10:00;00
 
     // Silence: the lock goes, what was seen stays.
-    std::vector<float> silence (4800, 0.0f);
-    render (p, 4800, 512, &silence);
+    std::vector<float> silence (9600, 0.0f);
+    render (p, 9600, 512, &silence);
     EXPECT_FALSE (p.ltcLocked.load());
     EXPECT_TRUE (p.ltcEverLocked.load());
     EXPECT_EQ (p.ltcDetectedRateIndex.load(), 3);

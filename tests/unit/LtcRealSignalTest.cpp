@@ -63,21 +63,6 @@ namespace
         }
         return r;
     }
-
-    std::vector<float> libltcFrames (double sampleRate, int row, int64_t firstFrame, int count, double dbfs = -6.0)
-    {
-        const auto& rate = Ltc::frameRateRow (row);
-        const auto start = Ltc::framesToTimecode (firstFrame, rate);
-        Libltc::EncodeOptions o;
-        o.sampleRate = sampleRate;
-        o.fps = rate.fps;
-        o.nominalFps = rate.nominalFps;
-        o.dropFrame = rate.dropFrame;
-        o.start = { start.hours, start.minutes, start.seconds, start.frames, start.dropFrame };
-        o.frameCount = count;
-        o.volumeDbfs = dbfs;
-        return Libltc::encode (o);
-    }
 }
 
 // libltc's LTC through a resonant low-pass (a peak past the bit rate, as tape
@@ -90,7 +75,11 @@ namespace
 // cannot be read whole any more, and the decoder misread them while locked.
 // Those frames now keep the previous time: whatever is published while locked
 // is a time already sent, in order, and never a misread one. minRight is what
-// the decoder reads of them today, so that reading fewer shows.
+// the decoder reads of them today, so that reading fewer shows. (A lock that
+// takes no frame for three and a half frame periods now ends, where sync
+// words of frames not read whole used to hold it with a time a second old:
+// a frame read whole after such a stretch no longer counts unless the frame
+// before it was read too, which cost up to 4 of these frames.)
 TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
 {
     struct Case { double sampleRate; int row; double cornerPerBitRate; double q; bool ringsAcrossZero; int minRight; };
@@ -99,15 +88,15 @@ TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
         { 22050.0, 3, 1.3, 3.0, false, -1 }, { 22050.0, 4, 1.3, 3.0, false, -1 }, { 22050.0, 5, 1.3, 3.0, false, -1 },
         { 22050.0, 0, 1.5, 4.0, true, -1 }, { 22050.0, 1, 1.5, 4.0, true, -1 }, { 22050.0, 2, 1.5, 4.0, true, -1 },
         // Read in part (minRight of 98 frames after the lock):
-        { 22050.0, 3, 1.5, 4.0, true, 53 }, { 22050.0, 4, 1.5, 4.0, true, 55 }, { 22050.0, 5, 1.5, 4.0, true, 85 },
+        { 22050.0, 3, 1.5, 4.0, true, 71 }, { 22050.0, 4, 1.5, 4.0, true, 73 }, { 22050.0, 5, 1.5, 4.0, true, 85 },
     };
     for (double sampleRate : { 44100.0, 48000.0 })
         for (int row = 0; row < Ltc::kNumFrameRates; ++row)
             cases.push_back ({ sampleRate, row, 1.5, 4.0, true, -1 });
     const int minRightAtCorner12[3][Ltc::kNumFrameRates] = {
-        { 7, 13, 4, 9, 9, 3 },     // 22050 Hz
-        { 7, 13, 9, 17, 10, 3 },   // 44100 Hz
-        { 11, 8, 98, 26, 25, 0 },  // 48000 Hz (30 fps never locks)
+        { 7, 10, 4, 8, 8, 3 },     // 22050 Hz
+        { 7, 12, 9, 15, 10, 3 },   // 44100 Hz
+        { 10, 6, 98, 26, 25, 0 },  // 48000 Hz (30 fps never locks)
     };
     int rateIndex = 0;
     for (double sampleRate : { 22050.0, 44100.0, 48000.0 })
@@ -123,7 +112,7 @@ TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
         const int frames = everyFrame ? 60 : 99;
         const auto& rate = Ltc::frameRateRow (c.row);
         const int64_t first = Ltc::timecodeToFrames (10, 59, 59, rate.nominalFps - 20, rate);
-        auto audio = libltcFrames (c.sampleRate, c.row, first, frames);
+        auto audio = LtcTestSignal::libltcFrames (c.sampleRate, c.row, first, frames);
         LtcTestSignal::ResonantLowPass filter (c.cornerPerBitRate * rate.fps * Ltc::kLtcFrameBits, c.q, c.sampleRate);
         for (auto& s : audio)
             s = (float) filter (s);
@@ -158,7 +147,7 @@ TEST (LtcRealSignal, NoisySlowEdgesPublishNoWrongTime)
 {
     constexpr double kRate = 96000.0;
     constexpr int kFrames = 150;
-    const auto clean = libltcFrames (kRate, 2, 90000, kFrames, 20.0 * std::log10 (0.5));
+    const auto clean = LtcTestSignal::libltcFrames (kRate, 2, 90000, kFrames, 20.0 * std::log10 (0.5));
     const float smoothing = (float) (1.0 - std::exp (-2.0 * M_PI * 4000.0 / kRate));
 
     for (uint32_t seed : { 1u, 2u, 3u, 4u })
@@ -202,7 +191,7 @@ TEST (LtcRealSignal, CleanLtcAtAnyLevelPolarityAndOffsetReadsEveryFrame)
                             o.firstFrame = 4321;
                             o.frameCount = kFrames;
                             o.amplitude = 1.0f;
-                            auto audio = ours ? LtcTestSignal::render (o) : libltcFrames (sampleRate, row, o.firstFrame, kFrames, 0.0);
+                            auto audio = ours ? LtcTestSignal::render (o) : LtcTestSignal::libltcFrames (sampleRate, row, o.firstFrame, kFrames, 0.0);
                             for (auto& s : audio)
                                 s = (invert ? -s : s) * amplitude + (float) offset * amplitude;
 
@@ -240,7 +229,7 @@ TEST (LtcRealSignal, VarispeedReadsEveryFrameAfterLock)
                     o.firstFrame = 777;
                     o.frameCount = kFrames;
                     // libltc runs off speed when told the sample rate is off by the inverse.
-                    const auto audio = ours ? LtcTestSignal::render (o) : libltcFrames (sampleRate / speed, row, o.firstFrame, kFrames);
+                    const auto audio = ours ? LtcTestSignal::render (o) : LtcTestSignal::libltcFrames (sampleRate / speed, row, o.firstFrame, kFrames);
 
                     const auto what = std::to_string ((int) sampleRate) + " Hz, " + rate.name.toStdString() + " x "
                                     + std::to_string (speed) + (ours ? ", ideal edges" : ", libltc");
@@ -253,27 +242,27 @@ TEST (LtcRealSignal, VarispeedReadsEveryFrameAfterLock)
                 }
 }
 
-// While locked, a spacing that disagrees with the estimate and is not a
-// whole number of frames is a change of speed: the estimate follows it and
-// the speed is no longer stable, however far it moved.
+// While locked, a frame read whole at a spacing that disagrees with the
+// estimate is a change of speed: the estimate follows it and the speed is no
+// longer stable, however far it moved.
 TEST (LtcRealSignal, SpeedChangeWhileLockedEndsStability)
 {
-    struct Case { double newFps; const char* what; };
+    struct Case { int steadyRow; double newFps; const char* what; };
     const Case cases[] = {
-        { 30.0 * 1.02, "2 % fast" },
-        { 30.0 * 0.98, "2 % slow" },
-        { 21.5, "down to 21.5 fps, beyond the slowest rate" },
+        { 5, 30.0 * 1.02, "2 % fast" },
+        { 5, 30.0 * 0.98, "2 % slow" },
+        { 1, 21.5, "24 down to 21.5 fps, beyond the slowest rate" },
     };
     for (const auto& c : cases)
     {
         LtcTestSignal::Options steady;
-        steady.rateRow = 5;
+        steady.rateRow = c.steadyRow;
         steady.frameCount = 160;
         auto signal = LtcTestSignal::render (steady);
         const auto joint = (int64_t) signal.size();
 
         LtcTestSignal::Options changed = steady;
-        changed.speed = c.newFps / 30.0;
+        changed.speed = c.newFps / Ltc::frameRateRow (c.steadyRow).fps;
         changed.firstFrame = 160;
         changed.frameCount = 3;
         const auto after = LtcTestSignal::render (changed);

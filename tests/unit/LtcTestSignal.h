@@ -2,9 +2,10 @@
 
 // Test signals for the LTC decoder: an ideal biphase-mark square wave with
 // exact (fractional) bit timing, so tests know on which sample each sync
-// word completes, and band-limited noise.
+// word completes, libltc's LTC, and band-limited noise.
 #include "engine/LtcFrame.h"
 #include "engine/Timecode.h"
+#include "support/LibltcOracle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,34 @@ inline std::vector<float> render (const Options& o)
         writer.write ({ bits.begin(), bits.end() }, samplesPerBit (o));
     }
     return writer.out;
+}
+
+// libltc's LTC (edges with its rise time) for `count` frames from an absolute
+// frame number at a table row. It runs off speed when told a sample rate off
+// by the inverse.
+inline std::vector<float> libltcFrames (double sampleRate, int row, int64_t firstFrame, int count, double dbfs = -6.0)
+{
+    const auto& rate = Ltc::frameRateRow (row);
+    const auto start = Ltc::framesToTimecode (firstFrame, rate);
+    Libltc::EncodeOptions o;
+    o.sampleRate = sampleRate;
+    o.fps = rate.fps;
+    o.nominalFps = rate.nominalFps;
+    o.dropFrame = rate.dropFrame;
+    o.start = { start.hours, start.minutes, start.seconds, start.frames, start.dropFrame };
+    o.frameCount = count;
+    o.volumeDbfs = dbfs;
+    return Libltc::encode (o);
+}
+
+// Absolute frame numbers of the frames libltc reads in the audio, at a table row.
+inline std::vector<int64_t> framesLibltcReads (const std::vector<float>& audio, double sampleRate, int row)
+{
+    const auto& rate = Ltc::frameRateRow (row);
+    std::vector<int64_t> frames;
+    for (const auto& f : Libltc::decode (audio, sampleRate, rate.fps))
+        frames.push_back (Ltc::timecodeToFrames (f.time.hours, f.time.minutes, f.time.seconds, f.time.frames, rate));
+    return frames;
 }
 
 // Reproducible noise band-passed between lowHz and highHz (two one-pole
