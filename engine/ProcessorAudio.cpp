@@ -468,11 +468,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const double samplesPerBit = samplesPerFrame / Ltc::kLtcFrameBits;
 
     // Jammed to a locked LTC source, a generated frame lasts as long as the
-    // incoming one (the decoder's measured speed), so a source running off
-    // speed is regenerated in whole frames, each starting on its incoming edge.
-    // The clock still counts in samples of the table rate. A fixed decoding
-    // rate measures no speed.
-    double speed = (jam.valid && source == Ltc::JamSource::ltc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    // incoming one (the spacing of the incoming frames as the decoder measures
+    // it, whether it detects the rate or reads a fixed one), so a source
+    // running off speed is regenerated in whole frames, each starting on its
+    // incoming edge. The clock still counts in samples of the table rate.
+    double speed = (jam.valid && source == Ltc::JamSource::ltc) ? decoder.measuredFps() / rate.fps : 1.0;
     if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
         speed = 1.0;
 

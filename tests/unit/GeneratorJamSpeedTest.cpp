@@ -58,7 +58,7 @@ namespace
         int wrong = 0;      // carrying another time or drop flag than the input there
         int wrongEarly = 0; // the same, in the first second
         int lost = 0;       // gaps of a frame or more between output frames
-        int offEdge = 0;    // not ending within a bit of where the incoming frame ends
+        int offEdge = 0;    // not ending where the incoming frame ends
         std::string firstWrong;
     };
 
@@ -66,9 +66,9 @@ namespace
     // except those between the dropout and the second frame after it (where
     // the lock is found again), must carry the time and drop flag of the
     // incoming frame it lies under, end where that frame ends (half a bit
-    // early, where its sync word is read; within a bit while the clock is
-    // drawn onto the edges after a lock) and follow the previous one without a gap.
-    Check compare (const std::vector<float>& out, const Input& in, double fps)
+    // early, where its sync word is read; within edgeBits of a bit) and
+    // follow the previous one without a gap.
+    Check compare (const std::vector<float>& out, const Input& in, double fps, double edgeBits)
     {
         Check check;
         const Libltc::DecodedFrame* previous = nullptr;
@@ -101,13 +101,13 @@ namespace
                                      + (under != nullptr ? under->time.toString() : std::string ("none"));
                 continue;
             }
-            if (std::abs ((double) (f.offEnd - under->offEnd) + in.frameLength / 160.0) > in.frameLength / 80.0)
+            if (std::abs ((double) (f.offEnd - under->offEnd) + in.frameLength / 160.0) > edgeBits * in.frameLength / 80.0)
                 ++check.offEdge;
         }
         return check;
     }
 
-    Check jamTo (const Input& in, int row, double speed, int blockSize, bool autoDetect)
+    Check jamTo (const Input& in, int row, double speed, int blockSize, bool autoDetect, double edgeBits)
     {
         Processor p;
         prepare (p, kRate, blockSize);
@@ -116,7 +116,7 @@ namespace
         setParam (p, "decodeAutoDetect", autoDetect ? 1.0f : 0.0f);
         setParam (p, "decodeFrameRate", (float) row);
         const auto out = render (p, (int) in.audio.size(), blockSize, &in.audio).outputs[0];
-        return compare (out, in, Ltc::frameRateRow (row).fps * speed);
+        return compare (out, in, Ltc::frameRateRow (row).fps * speed, edgeBits);
     }
 
     std::string describe (int row, double speed, int blockSize, const Check& c)
@@ -131,6 +131,8 @@ namespace
 // keeps its frames 24, 24 fps at x 1.05 never sends a frame 24, 29.97 DF keeps
 // its drop flag from the first frame, and so on; and after a dropout it does
 // so from the first frame after the lock is found again.
+// Frames end within a bit of the incoming ones: for a frame or two after a
+// lock the clock is drawn onto their edges while the speed estimate settles.
 // One frame is left to the speed at the first lock: until the input's labels
 // have shown their count (by a wrap from the last frame to 0, or a frame
 // number only a larger count has) the speed decides it, and 25 fps at x 0.95
@@ -145,7 +147,7 @@ TEST (GeneratorJamSpeed, AutoDetectKeepsTheInputsNumberingAtEverySpeed)
             const auto& rate = Ltc::frameRateRow (row);
             const int blockSize = std::array<int, 3> { 64, 512, 2048 }[(size_t) (index++ % 3)];
             const auto in = offSpeedLtc (row, speed, 4.5);
-            const auto c = jamTo (in, row, speed, blockSize, true);
+            const auto c = jamTo (in, row, speed, blockSize, true, 1.0);
             const auto what = describe (row, speed, blockSize, c);
             const bool speedMisleads = ! rate.dropFrame
                                     && Ltc::frameRateRow (Ltc::snapFpsToIndex (rate.fps * speed, false)).nominalFps != rate.nominalFps;
@@ -159,7 +161,8 @@ TEST (GeneratorJamSpeed, AutoDetectKeepsTheInputsNumberingAtEverySpeed)
 
 // With "Decode Auto-detect" off, LTC slightly off speed (inside the window
 // that locks at the chosen rate) is regenerated in whole frames, each as long
-// as the incoming one, at every block size.
+// as the incoming one (ending within a quarter of a bit of where it ends), at
+// every block size.
 TEST (GeneratorJamSpeed, FixedDecodingRateFollowsTheIncomingFrames)
 {
     int index = 0;
@@ -168,7 +171,7 @@ TEST (GeneratorJamSpeed, FixedDecodingRateFollowsTheIncomingFrames)
         {
             const int blockSize = std::array<int, 3> { 256, 512, 2048 }[(size_t) (index++ % 3)];
             const auto in = offSpeedLtc (row, speed, 4.5);
-            const auto c = jamTo (in, row, speed, blockSize, false);
+            const auto c = jamTo (in, row, speed, blockSize, false, 0.25);
             const auto what = describe (row, speed, blockSize, c);
             EXPECT_GE (c.read, (int) (3.5 * kRate / in.frameLength)) << what;
             EXPECT_EQ (c.wrong + c.wrongEarly, 0) << what;
