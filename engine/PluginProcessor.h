@@ -204,7 +204,10 @@ public:
     int64_t lastJamFrames = -1;
     int lastJamSource = -1;
     int lastJamRow = -1; // the row lastJamFrames and the clock count in
-    double jamSpeedTrim = 0.0; // added to the speed until the next LTC frame: draws the clock onto its edge
+    // Jammed to LTC: added to the speed for the next jamTrimSamples output
+    // samples (about a frame), drawing the clock onto the incoming frame edge.
+    double jamSpeedTrim = 0.0;
+    double jamTrimSamples = 0.0;
 
     // Latest timecode received over OSC (drop bit always 0).
     std::atomic<Ltc::PackedTimecode> oscPacked { 0 };

@@ -138,7 +138,7 @@ namespace
         {
             p.lastJamFrames = -1;
             p.lastJamRow = -1;
-            p.jamSpeedTrim = 0.0;
+            p.jamSpeedTrim = p.jamTrimSamples = 0.0;
             if (p.resetRequested.exchange (false))
                 p.freeRunPosition = 0.0; // a jump asked for at the same time waits for the next block
             else if (p.jumpRequested.exchange (false))
@@ -159,7 +159,7 @@ namespace
             return; // between changes of the jam time the clock runs on its own
         const bool following = p.lastJamFrames >= 0 && runningOn;
         p.lastJamFrames = jamFrames;
-        p.jamSpeedTrim = 0.0;
+        p.jamSpeedTrim = p.jamTrimSamples = 0.0;
 
         // MTC and OSC carry no sub-frame timing and change at moments unrelated
         // to the blocks: re-placing the clock at each change would cut or repeat
@@ -181,7 +181,8 @@ namespace
             const double behind = placed - p.freeRunPosition;
             if (following && std::abs (behind) <= kLtcDrawBits * samplesPerFrame / Ltc::kLtcFrameBits)
             {
-                p.jamSpeedTrim = behind / (offset + samplesPerFrame / speed);
+                p.jamTrimSamples = offset + samplesPerFrame / speed;
+                p.jamSpeedTrim = behind / p.jamTrimSamples;
                 return;
             }
         }
@@ -508,7 +509,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
         position = freeRunPosition;
-        speed += jamSpeedTrim;
+        if (jamTrimSamples > 0.0)
+        {
+            speed += jamSpeedTrim * juce::jmin (1.0, jamTrimSamples / numSamples);
+            jamTrimSamples -= numSamples;
+        }
     }
 
     if (! isUsablePosition (position, samplesPerFrame))
