@@ -74,10 +74,10 @@ void LtcNumbering::observe (const Timecode& label, double endSample, double fram
     lastEnd = endSample;
 }
 
-int LtcNumbering::row (double fps) const noexcept
+int LtcNumbering::row (double fps, bool dropFrame) const noexcept
 {
     if (rows == 0)
-        return snapFpsToIndex (fps, false);
+        return snapFpsToIndex (fps, dropFrame);
 
     int best = -1;
     double bestDistance = 0.0;

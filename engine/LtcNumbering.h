@@ -22,8 +22,9 @@ public:
     void observe (const Timecode& label, double endSample, double frameSamples) noexcept;
 
     // The row to number in: of the rows the labels leave, the one whose rate
-    // is nearest to fps (ties keep the earlier row).
-    int row (double fps) const noexcept;
+    // is nearest to fps (ties keep the earlier row). Before any frame, the
+    // row nearest to fps with the given drop flag.
+    int row (double fps, bool dropFrame) const noexcept;
 
 private:
     uint32_t rows = 0;  // bit r: row r still fits every label seen

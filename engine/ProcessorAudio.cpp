@@ -50,7 +50,7 @@ namespace
                     jam.valid = true;
                     jam.time = Ltc::unpackTimecode (packed);
                     // Numbered as the source's own labels count, off speed or not.
-                    jam.row = decodeAutoDetect ? p.ltcNumbering.row (p.decoder.measuredFps()) : decodeRow;
+                    jam.row = decodeAutoDetect ? p.ltcNumbering.row (p.decoder.measuredFps(), (packed & 1u) != 0) : decodeRow;
                 }
                 break;
 
