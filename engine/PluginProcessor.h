@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include "engine/HostTransport.h"
 #include "engine/LtcDecoder.h"
+#include "engine/LtcNumbering.h"
 #include "engine/MidiDevices.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Readouts.h"
@@ -125,6 +127,10 @@ public:
     // block starting inside it does not build it again.
     int64_t ltcBitsFrame = std::numeric_limits<int64_t>::min();
     const Ltc::FrameRateInfo* ltcBitsRate = nullptr;
+    // The frame being sent is not put on the wire: the level stays up until it
+    // ends, so a frame never carries two labels' bits (Follow DAW, after a jump).
+    bool holdFrame = false;
+    Ltc::HostFollower hostFollower;
 
     // The generated time: an absolute frame number at a frame-rate row.
     std::atomic<int64_t> currentFrame { 0 };
@@ -136,6 +142,7 @@ public:
     std::atomic<int64_t> jumpTargetFrame { 0 };
 
     Ltc::Decoder decoder;
+    Ltc::LtcNumbering ltcNumbering; // audio thread only
 
     // Published by the LTC decoder once per block.
     std::atomic<Ltc::PackedTimecode> ltcDecodedPacked { 0 };
@@ -196,6 +203,11 @@ public:
     // Jam-sync memory: audio thread only.
     int64_t lastJamFrames = -1;
     int lastJamSource = -1;
+    int lastJamRow = -1; // the row lastJamFrames and the clock count in
+    // Jammed to LTC: added to the speed for the next jamTrimSamples output
+    // samples (about a frame), drawing the clock onto the incoming frame edge.
+    double jamSpeedTrim = 0.0;
+    double jamTrimSamples = 0.0;
 
     // Latest timecode received over OSC (drop bit always 0).
     std::atomic<Ltc::PackedTimecode> oscPacked { 0 };

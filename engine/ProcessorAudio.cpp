@@ -25,6 +25,12 @@ namespace
     // (the difference would move a frame edge by a thousandth of a sample).
     constexpr double kTableSpeedTolerance = 1.0e-6;
 
+    // Jammed to LTC, a clock this many bits or less from the incoming frame
+    // edge is drawn onto it rather than moved: a speed estimate a few tenths
+    // of a percent off (just after a lock) or a fixed decoding rate with the
+    // source 1 % off is made up within a frame, without a cut.
+    constexpr double kLtcDrawBits = 2.0;
+
     struct JamTime
     {
         bool valid = false;
@@ -43,8 +49,8 @@ namespace
                     const auto packed = p.ltcDecodedPacked.load();
                     jam.valid = true;
                     jam.time = Ltc::unpackTimecode (packed);
-                    jam.row = decodeAutoDetect ? Ltc::snapFpsToIndex (p.decoder.measuredFps(), (packed & 1u) != 0)
-                                               : decodeRow;
+                    // Numbered as the source's own labels count, off speed or not.
+                    jam.row = decodeAutoDetect ? p.ltcNumbering.row (p.decoder.measuredFps(), (packed & 1u) != 0) : decodeRow;
                 }
                 break;
 
@@ -77,6 +83,41 @@ namespace
         return std::abs (position / samplesPerFrame) < kMaxFrameOffset; // false for NaN and infinity
     }
 
+    // The start time as an absolute frame number at a row.
+    int64_t startFramesAt (const Processor& p, const Ltc::FrameRateInfo& rate) noexcept
+    {
+        return Ltc::timecodeToFrames (Ltc::paramToInt (p.raw.startHour->load()),
+                                      Ltc::paramToInt (p.raw.startMinute->load()),
+                                      Ltc::paramToInt (p.raw.startSecond->load()),
+                                      juce::jmin (Ltc::paramToInt (p.raw.startFrame->load()), rate.nominalFps - 1),
+                                      rate);
+    }
+
+    // Moves the Free Run clock and the last jam time from one row to another
+    // keeping the label and the point within its frame: a change of the jam
+    // row alone (23.976 for 24 as the measured speed wanders) never moves the
+    // time sent.
+    void keepLabelAcrossRows (Processor& p, const Ltc::FrameRateInfo& from, const Ltc::FrameRateInfo& to,
+                              int64_t startFrames, double samplesPerFrame) noexcept
+    {
+        auto relabel = [&] (int64_t frame)
+        {
+            const auto t = Ltc::framesToTimecode (frame, from);
+            return Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, to);
+        };
+
+        const double fromSamplesPerFrame = samplesPerFrame * to.fps / from.fps;
+        if (isUsablePosition (p.freeRunPosition, fromSamplesPerFrame))
+        {
+            const double frames = std::floor (p.freeRunPosition / fromSamplesPerFrame);
+            const double within = p.freeRunPosition / fromSamplesPerFrame - frames;
+            const int64_t frame = relabel (startFramesAt (p, from) + (int64_t) frames);
+            p.freeRunPosition = ((double) (frame - startFrames) + within) * samplesPerFrame;
+        }
+        if (p.lastJamFrames >= 0)
+            p.lastJamFrames = relabel (p.lastJamFrames);
+    }
+
     // Distance in frames between a jam time and the generator's own frame at
     // the block start, the shorter way round the day. NaN when the clock is unusable.
     double framesApart (int64_t jamFrames, int64_t startFrames, double freeRunPosition, double samplesPerFrame,
@@ -96,6 +137,8 @@ namespace
         if (! jam.valid)
         {
             p.lastJamFrames = -1;
+            p.lastJamRow = -1;
+            p.jamSpeedTrim = p.jamTrimSamples = 0.0;
             if (p.resetRequested.exchange (false))
                 p.freeRunPosition = 0.0; // a jump asked for at the same time waits for the next block
             else if (p.jumpRequested.exchange (false))
@@ -106,11 +149,17 @@ namespace
         p.resetRequested.exchange (false);
         p.jumpRequested.exchange (false);
 
+        if (p.lastJamRow >= 0 && p.lastJamRow != jam.row)
+            keepLabelAcrossRows (p, Ltc::frameRateRow (p.lastJamRow), rate, startFrames, samplesPerFrame);
+        p.lastJamRow = jam.row;
+
         const auto& t = jam.time;
         const int64_t jamFrames = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate);
         if (jamFrames == p.lastJamFrames)
             return; // between changes of the jam time the clock runs on its own
+        const bool following = p.lastJamFrames >= 0 && runningOn;
         p.lastJamFrames = jamFrames;
+        p.jamSpeedTrim = p.jamTrimSamples = 0.0;
 
         // MTC and OSC carry no sub-frame timing and change at moments unrelated
         // to the blocks: re-placing the clock at each change would cut or repeat
@@ -120,9 +169,24 @@ namespace
             && framesApart (jamFrames, startFrames, p.freeRunPosition, samplesPerFrame, rate) <= 1.0)
             return;
 
-        p.freeRunPosition = (double) (jamFrames - startFrames) * samplesPerFrame;
-        if (p.decoder.lastFrameEndSample >= 0.0) // the next frame starts where the decoded one ended
-            p.freeRunPosition += samplesPerFrame - p.decoder.lastFrameEndOffset * speed;
+        double placed = (double) (jamFrames - startFrames) * samplesPerFrame;
+        if (p.decoder.lastFrameEndSample >= 0.0)
+        {
+            // The next frame starts where the decoded one ended. A clock
+            // already running within two bits of that edge is drawn onto it
+            // over the next frame instead: moving it at the block start would
+            // cut a bit of the frame still under way.
+            const double offset = p.decoder.lastFrameEndOffset;
+            placed += samplesPerFrame - offset * speed;
+            const double behind = placed - p.freeRunPosition;
+            if (following && std::abs (behind) <= kLtcDrawBits * samplesPerFrame / Ltc::kLtcFrameBits)
+            {
+                p.jamTrimSamples = offset + samplesPerFrame / speed;
+                p.jamSpeedTrim = behind / p.jamTrimSamples;
+                return;
+            }
+        }
+        p.freeRunPosition = placed;
     }
 
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
@@ -200,13 +264,17 @@ namespace
                 dest[k] = value;
     }
 
-    // Writes the biphase-mark square wave into dest (which may be null when no
-    // output channel is selected) and advances the bit state. The state lives
-    // in locals, and each bit is written as runs of equal samples: the samples
-    // of a bit are those whose phase (phase, phase + 1, ...) is below
-    // samplesPerBit, and in a 1 bit those from samplesPerBit / 2 on are inverted.
-    void renderLtc (Processor& p, float* dest, int numSamples, float gain, int64_t startFrames,
-                    double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
+    // Writes the biphase-mark square wave into dest[from .. numSamples) (dest
+    // may be null when no output channel is selected) and advances the bit
+    // state. The state lives in locals, and each bit is written as runs of
+    // equal samples: the samples of a bit are those whose phase (phase,
+    // phase + 1, ...) is below samplesPerBit, and in a 1 bit those from
+    // samplesPerBit / 2 on are inverted. A held frame (held) is written at the
+    // level every frame ends on, so the next one starts with its usual
+    // transition; its run stops where the frame ends. Returns where it stopped.
+    template <bool held>
+    int renderLtc (Processor& p, float* dest, int from, int numSamples, float gain, int64_t startFrames,
+                   double samplesPerBit, const Ltc::FrameRateInfo& rate) noexcept
     {
         const double halfBit = samplesPerBit * 0.5;
         // After the block's first bit a bit starts within a sample of its
@@ -217,8 +285,9 @@ namespace
         double phase = p.bitPhase;
         int bitIndex = p.bitIndex;
         bool high = p.levelHigh;
+        int j = from;
 
-        for (int j = 0; j < numSamples;)
+        while (j < numSamples)
         {
             const int b = p.ltcBits[(size_t) bitIndex];
             // At least one sample: a block may start on the very end of a bit.
@@ -230,13 +299,20 @@ namespace
             const double length = whole >= 1.0 && whole < kIntLimit ? whole : 1.0;
             const int inBit = (int) length;
             const int here = juce::jmin (inBit, numSamples - j);
-            const int firstHalf = b == 1 ? juce::jlimit (0, here, ceilToInt (halfBit - phase)) : here;
 
             if (dest != nullptr)
             {
-                const float level = high ? gain : -gain;
-                fillRun (dest, j, j + firstHalf, numSamples, level);
-                fillRun (dest, j + firstHalf, j + here, numSamples, -level);
+                if constexpr (held)
+                {
+                    fillRun (dest, j, j + here, numSamples, gain);
+                }
+                else
+                {
+                    const int firstHalf = b == 1 ? juce::jlimit (0, here, ceilToInt (halfBit - phase)) : here;
+                    const float level = high ? gain : -gain;
+                    fillRun (dest, j, j + firstHalf, numSamples, level);
+                    fillRun (dest, j + firstHalf, j + here, numSamples, -level);
+                }
             }
             j += here;
 
@@ -255,12 +331,18 @@ namespace
                 ++p.frameOffset;
                 buildFrameBits (p, startFrames + p.frameOffset, rate);
                 p.currentFrame.store (startFrames + p.frameOffset);
+                if constexpr (held)
+                {
+                    p.holdFrame = false;
+                    break;
+                }
             }
         }
 
         p.bitPhase = phase;
         p.bitIndex = bitIndex;
         p.levelHigh = high;
+        return j;
     }
 
     // Every selected channel carries the same signal, every other output is
@@ -276,7 +358,8 @@ namespace
             ++first;
 
         float* dest = first < outputs ? buffer.getWritePointer (first) : nullptr;
-        renderLtc (p, dest, numSamples, gain, startFrames, samplesPerBit, rate);
+        const int held = p.holdFrame ? renderLtc<true> (p, dest, 0, numSamples, gain, startFrames, samplesPerBit, rate) : 0;
+        renderLtc<false> (p, dest, held, numSamples, gain, startFrames, samplesPerBit, rate);
 
         for (int c = 0; c < outputs; ++c)
         {
@@ -299,6 +382,8 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     bitIndex = 0;
     levelHigh = false;
     frameOffset = -1;
+    holdFrame = false;
+    hostFollower.stop();
     decoder.blockStartSample = 0.0;
     decoder.lastFrameEndSample = -1.0;
 }
@@ -331,13 +416,19 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         const int channel = juce::jlimit (0, inputs - 1, ltcInCh.load());
         decoder.processSamples (buffer.getReadPointer (channel), numSamples, sr, decodeAutoDetect, decodeRow);
         publishDecoder (*this, decodeAutoDetect);
+        if (decoder.lastFrameEndSample >= 0.0) // the frame read last, once per frame
+            ltcNumbering.observe (decoder.decoded, decoder.lastFrameEndSample, sr / decoder.measuredFps());
     }
 
     // The outputs are cleared or written once, further down.
     const bool runningOn = Ltc::paramIsOn (raw.running->load());
     const bool followDaw = Ltc::paramToInt (raw.runMode->load()) != Ltc::RunMode::freeRun;
     const bool jamOn = Ltc::paramIsOn (raw.jamSync->load());
-    const int source = Ltc::paramToInt (raw.jamSyncSource->load());
+    int source = Ltc::paramToInt (raw.jamSyncSource->load());
+    // Only the OSC bridge brings OSC timecode; without it (any plug-in
+    // wrapper) the choice counts as LTC, as the editor shows it.
+    if (source == Ltc::JamSource::osc && oscManager == nullptr)
+        source = Ltc::JamSource::ltc;
 
     JamTime jam;
     if (! followDaw && jamOn)
@@ -352,6 +443,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     {
         lastJamSource = source;
         lastJamFrames = -1;
+        lastJamRow = -1;
     }
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> host;
@@ -372,37 +464,56 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (! std::isfinite (levelDb))
         levelDb = kDefaultOutputLevelDb;
 
-    const int64_t startFrames = Ltc::timecodeToFrames (Ltc::paramToInt (raw.startHour->load()),
-                                                       Ltc::paramToInt (raw.startMinute->load()),
-                                                       Ltc::paramToInt (raw.startSecond->load()),
-                                                       juce::jmin (Ltc::paramToInt (raw.startFrame->load()), rate.nominalFps - 1),
-                                                       rate);
+    const int64_t startFrames = startFramesAt (*this, rate);
     const double samplesPerFrame = sr / rate.fps;
     const double samplesPerBit = samplesPerFrame / Ltc::kLtcFrameBits;
 
     // Jammed to a locked LTC source, a generated frame lasts as long as the
-    // incoming one (the decoder's measured speed), so a source running off
-    // speed is regenerated in whole frames, each starting on its incoming edge.
-    // The clock still counts in samples of the table rate. A fixed decoding
-    // rate measures no speed.
-    double speed = (jam.valid && source == Ltc::JamSource::ltc && decodeAutoDetect) ? decoder.measuredFps() / rate.fps : 1.0;
+    // incoming one (the spacing of the incoming frames as the decoder measures
+    // it, whether it detects the rate or reads a fixed one), so a source
+    // running off speed is regenerated in whole frames, each starting on its
+    // incoming edge. The clock still counts in samples of the table rate.
+    double speed = (jam.valid && source == Ltc::JamSource::ltc) ? decoder.measuredFps() / rate.fps : 1.0;
     if (! (std::abs (speed - 1.0) > kTableSpeedTolerance))
         speed = 1.0;
 
+    const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     double position = 0.0;
+    bool replaced = false;
     if (followDaw)
     {
-        // No clock of our own to reset or move: requests are dropped.
+        // The host's clock, not ours, is reset or moved: requests are dropped.
         resetRequested.exchange (false);
         jumpRequested.exchange (false);
         position = host.hasValue() ? Ltc::hostPositionSamples (*host, sr) : 0.0;
+        if (! isUsablePosition (position, samplesPerFrame))
+            position = 0.0;
+
+        if (hostPlaying)
+        {
+            const auto step = hostFollower.follow (position, numSamples, startFrames * Ltc::kNumFrameRates + row);
+            position = step.position;
+            speed = step.speed;
+            replaced = step.replaced;
+        }
+        else
+        {
+            hostFollower.stop();
+        }
     }
     else
     {
+        holdFrame = false;
+        hostFollower.stop();
         advanceFreeRunClock (*this, jam, source, runningOn, startFrames, samplesPerFrame, speed, rate);
         if (! isUsablePosition (freeRunPosition, samplesPerFrame))
             freeRunPosition = 0.0;
         position = freeRunPosition;
+        if (jamTrimSamples > 0.0)
+        {
+            speed += jamSpeedTrim * juce::jmin (1.0, jamTrimSamples / numSamples);
+            jamTrimSamples -= numSamples;
+        }
     }
 
     if (! isUsablePosition (position, samplesPerFrame))
@@ -411,7 +522,6 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     frameOffset = (int64_t) std::floor (position / samplesPerFrame);
     currentFrame.store (startFrames + frameOffset);
 
-    const bool hostPlaying = host.hasValue() && host->getIsPlaying();
     if (followDaw ? ! hostPlaying : ! runningOn)
     {
         for (int c = 0; c < outputs; ++c)
@@ -424,6 +534,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const float gain = std::pow (10.0f, levelDb / 20.0f);
 
     startBlockAt (*this, position, startFrames, samplesPerFrame, samplesPerBit, speed, rate);
+
+    // Placed afresh inside a frame (a jump, a loop, another rate, the start of
+    // playback), the generator sends nothing of that frame: its first bits
+    // would belong to the old time. The new time starts whole at the next frame.
+    if (replaced)
+        holdFrame = position - (double) frameOffset * samplesPerFrame >= 1.0;
     writeToMaskedOutputs (*this, buffer, outputs, numSamples, gain, startFrames, samplesPerBit / speed, rate);
 
     if (! followDaw)

@@ -91,11 +91,14 @@ namespace
         std::vector<int> blocks { 480 }; // block sizes, used in turn
         std::vector<float> input;        // channel 0; silence when empty
         std::function<void (const Block&)> script;
+        // Only the standalone application's processor jams to OSC.
+        juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined;
     };
 
     uint64_t renderHash (const Scenario& s)
     {
-        Processor p;
+        auto owner = TestSupport::makeProcessor (s.wrapper);
+        auto& p = *owner;
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (s.inputs == 0 ? juce::AudioChannelSet::disabled()
                                              : juce::AudioChannelSet::canonicalChannelSet (s.inputs));
@@ -360,6 +363,8 @@ namespace
         {
             Scenario s;
             s.name = source == 1 ? "jam/mtc" : "jam/osc";
+            if (source == 2)
+                s.wrapper = juce::AudioProcessor::wrapperType_Standalone;
             s.sampleRate = source == 1 ? 48000.0 : 44100.0;
             s.inputs = source == 1 ? 0 : 2;
             s.seconds = 3.0;

@@ -56,7 +56,8 @@ TEST (GeneratorJam, SteadyMtcOrOscSourceGivesAnUnbrokenStream)
     struct Case { int source; int blockSize; };
     for (const auto& c : { Case { 1, 512 }, Case { 1, 2048 }, Case { 2, 512 }, Case { 2, 2048 } })
     {
-        Processor p;
+        auto owner = TestSupport::makeStandaloneProcessor(); // the only one that jams to OSC
+        auto& p = *owner;
         prepare (p, 48000.0, c.blockSize);
         setParam (p, "running", 1.0f);
         setParam (p, "jamSync", 1.0f);
@@ -128,7 +129,8 @@ TEST (GeneratorJam, MtcJumpsRepositionAndPausedFollowsEveryChange)
 
 TEST (GeneratorJam, ValidSourceDropsRequestsAndOwnsTheRate)
 {
-    Processor p;
+    auto owner = TestSupport::makeStandaloneProcessor();
+    auto& p = *owner;
     prepare (p, 48000.0, 480);
     setParam (p, "running", 1.0f);
     setParam (p, "jamSync", 1.0f);
@@ -279,8 +281,9 @@ TEST (GeneratorJam, LostLtcSyncWordKeepsTheJamRate)
 // Jammed to LTC that runs off speed (tape, varispeed), every generated frame
 // lasts as long as the incoming one: none is cut or repeated, each ends where
 // the incoming frame ends (half a bit early, where its sync word is read) and
-// carries that frame's time. (25 fps at x 0.95 is 23.75 fps, which auto-detect
-// takes for 23.976, so that case runs at 30 fps.)
+// carries that frame's time. (25 fps at x 0.95 looks like 24 fps at x 0.99
+// until the first wrap of its labels, here inside the checked stretch: every
+// rate at every speed, with that wrap before it, is in GeneratorJamSpeedTest.cpp.)
 TEST (GeneratorJam, LtcOffSpeedIsRegeneratedInWholeFrames)
 {
     struct Case { int row; double speed; };
@@ -325,4 +328,39 @@ TEST (GeneratorJam, LtcOffSpeedIsRegeneratedInWholeFrames)
             EXPECT_EQ (previous, input.firstFrame + input.frameCount - 1) << what;
             EXPECT_GE (checked, (int64_t) (input.frameCount - std::ceil (48000.0 / frameIn) - 1)) << what;
         }
+}
+
+// Only the standalone application has the OSC bridge. In a plug-in, "OSC"
+// stored in a project or set by the host's automation, with no editor open
+// to change it, jams to LTC, as the editor shows it; the standalone
+// application keeps waiting for OSC timecode.
+TEST (GeneratorJam, OscSourceWithoutTheBridgeJamsToLtc)
+{
+    LtcTestSignal::Options input;
+    input.firstFrame = 180000; // 02:00:00:00
+    input.frameCount = 50;
+    const auto signal = LtcTestSignal::render (input);
+
+    auto renderWith = [&] (juce::AudioProcessor::WrapperType wrapper, float source, bool& jammed)
+    {
+        auto p = TestSupport::makeProcessor (wrapper);
+        prepare (*p, 48000.0, 512);
+        setParam (*p, "running", 1.0f);
+        setParam (*p, "jamSync", 1.0f);
+        setParam (*p, "jamSyncSource", source);
+        auto out = render (*p, (int) signal.size(), 512, &signal).outputs[0];
+        jammed = p->jamSourceValid.load() && p->currentFrame.load() >= 180000 + 48;
+        return out;
+    };
+
+    bool jammed = false;
+    const auto withLtc = renderWith (juce::AudioProcessor::wrapperType_Undefined, 0.0f, jammed);
+    ASSERT_TRUE (jammed);
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        EXPECT_EQ (renderWith (wrapper, 2.0f, jammed), withLtc) << "wrapper " << (int) wrapper;
+        EXPECT_TRUE (jammed) << "wrapper " << (int) wrapper;
+    }
+    renderWith (juce::AudioProcessor::wrapperType_Standalone, 2.0f, jammed);
+    EXPECT_FALSE (jammed);
 }

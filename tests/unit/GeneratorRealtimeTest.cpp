@@ -173,7 +173,8 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
     const auto ltc = LtcTestSignal::render (o);
     const auto noise = LtcTestSignal::bandLimitedNoise (48000, 48000.0, 500.0, 2500.0, 3);
 
-    Processor p;
+    auto owner = TestSupport::makeStandaloneProcessor(); // jams to OSC too
+    auto& p = *owner;
     juce::AudioProcessor::BusesLayout wide;
     wide.inputBuses.add (juce::AudioChannelSet::mono());
     wide.outputBuses.add (juce::AudioChannelSet::discreteChannels (64));
@@ -197,7 +198,8 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
         process (p, noise, 480, [&] (int start) { p.mtcInPacked = p.oscPacked = Ltc::packTimecode (1, 0, start / 1920, 0, false); });
     }
 
-    // Requests, a pause, a decoder set-up (auto-detect off), Follow DAW.
+    // Requests, a pause, a decoder set-up (auto-detect off), Follow DAW at
+    // varispeed and through a jump.
     setParam (p, "jamSync", 0.0f);
     p.jumpTargetFrame = 5000;
     p.jumpRequested = true;
@@ -210,7 +212,7 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
     process (p, ltc, 4096, [&] (int start)
     {
         juce::AudioPlayHead::PositionInfo info;
-        info.setTimeInSamples (start);
+        info.setTimeInSamples (start < 40000 ? start * 21 / 20 : start + 777); // varispeed, then a jump
         info.setIsPlaying (true);
         info.setFrameRate (juce::AudioPlayHead::FrameRate (juce::AudioPlayHead::fps2997drop));
         head.position = info;
