@@ -151,8 +151,8 @@ bool Decoder::isPlausibleFrameSpacing (double spacing) const noexcept
         && halfBit >= kFewestSamplesPerHalfBit;
 }
 
-void Decoder::processSamples (const float* samples, int numSamples, double blockSampleRate,
-                              bool autoDetectOn, int rateRow, Scan scan) noexcept
+void Decoder::decodeBlock (const float* samples, int numSamples, double blockSampleRate,
+                           bool autoDetectOn, int rateRow, Scan scan) noexcept
 {
     rateRow = clampRateIndex (rateRow);
     autoDetect = autoDetectOn;

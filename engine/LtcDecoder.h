@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+struct DecoderTestAccess;
+
 namespace Ltc
 {
 
@@ -25,18 +27,14 @@ namespace Ltc
 class Decoder
 {
 public:
-    // How a block is walked. All three give the same bits, times and state;
-    // the per-sample walk is the plain reference the bulk ones are held to.
-    enum class Scan { bulk, bulkPortable, perSample };
-
     // Decodes one block of the input channel. rateRow is the decodeFrameRate
     // row (clamped here); a change of sample rate or of the auto-detect switch,
     // or of the row while auto-detect is off, sets the decoder up afresh.
     void processSamples (const float* samples, int numSamples, double blockSampleRate,
-                         bool autoDetectOn, int rateRow, Scan scan = Scan::bulk) noexcept;
-
-    // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
-    void decodeFrame() noexcept;
+                         bool autoDetectOn, int rateRow) noexcept
+    {
+        decodeBlock (samples, numSamples, blockSampleRate, autoDetectOn, rateRow, Scan::bulk);
+    }
 
     // The status the processor publishes: the lock, whether the measured
     // speed has been stable for a while, and the time of the last frame
@@ -44,6 +42,12 @@ public:
     bool isLocked() const noexcept { return locked; }
     bool isSpeedStable() const noexcept { return speedStable; }
     const Timecode& decodedTime() const noexcept { return decoded; }
+
+    // Speed of the incoming frames, as their spacing measures it, in frames per
+    // second. With auto-detect it is the rate the half-bit estimate stands for;
+    // a fixed rate locks by the table's half bit and measures the spacing of
+    // the frames it locks to beside it (the table's rate until it has).
+    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
 
     // Where the last frame taken ended: the sample its sync word completed
     // on, counted on the block clock, and its index in the block it was taken
@@ -70,11 +74,19 @@ public:
         lastFrameEndSample = -1.0;
     }
 
-    // Speed of the incoming frames, as their spacing measures it, in frames per
-    // second. With auto-detect it is the rate the half-bit estimate stands for;
-    // a fixed rate locks by the table's half bit and measures the spacing of
-    // the frames it locks to beside it (the table's rate until it has).
-    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
+private:
+    // Tests reach the state below, and the other walks, through this alone.
+    friend struct ::DecoderTestAccess;
+
+    // How a block is walked. All three give the same bits, times and state;
+    // the per-sample walk is the plain reference the bulk ones are held to.
+    enum class Scan { bulk, bulkPortable, perSample };
+
+    void decodeBlock (const float* samples, int numSamples, double blockSampleRate,
+                      bool autoDetectOn, int rateRow, Scan scan) noexcept;
+
+    // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
+    void decodeFrame() noexcept;
 
     // Half a bit of the incoming frames, as measured; bits are read by it.
     // (At a fixed rate the table's would misread LTC 1 % off where a half-bit
@@ -157,7 +169,6 @@ public:
     int replaySpan = 0;            // samples a walk again looks back at most
     double walkStartCounter = 0.0; // sampleCounter at the current block's first sample
 
-private:
     template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
     void walkPerSample (const float* samples, int numSamples) noexcept;
     void advanceWithoutEdge (int64_t count) noexcept;
