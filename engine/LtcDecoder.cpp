@@ -583,14 +583,15 @@ void Decoder::decodeFrame() noexcept
         return value;
     };
 
-    const int frames = 10 * field (8, 2) + field (0, 4);
-    const int seconds = 10 * field (24, 3) + field (16, 4);
-    const int minutes = 10 * field (40, 3) + field (32, 4);
-    const int hours = 10 * field (56, 2) + field (48, 4);
+    Timecode t { 0, 0, 0, 0, field (kLtcDropFrameBit, 1) != 0 };
+    // Unrolled, the places are constants: as quick as the fields written out.
+#pragma GCC unroll 8
+    for (const auto& digit : kLtcDigits)
+        t.*digit.field += (digit.tens ? 10 : 1) * field (digit.firstBit, digit.width);
 
-    decoded = Timecode { hours < kMaxHour ? hours : kMaxHour, minutes < kMaxMinute ? minutes : kMaxMinute,
-                         seconds < kMaxSecond ? seconds : kMaxSecond, frames < kMaxFrame ? frames : kMaxFrame,
-                         field (10, 1) != 0 };
+    decoded = Timecode { t.hours < kMaxHour ? t.hours : kMaxHour, t.minutes < kMaxMinute ? t.minutes : kMaxMinute,
+                         t.seconds < kMaxSecond ? t.seconds : kMaxSecond, t.frames < kMaxFrame ? t.frames : kMaxFrame,
+                         t.dropFrame };
 }
 
 } // namespace Ltc
