@@ -47,7 +47,7 @@ public:
     // second. With auto-detect it is the rate the half-bit estimate stands for;
     // a fixed rate locks by the table's half bit and measures the spacing of
     // the frames it locks to beside it (the table's rate until it has).
-    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
+    double measuredFps() const noexcept { return sampleRate / (kHalfBitsPerBit * measuredHalfBitSamples() * kLtcFrameBits); }
 
     // Where the last frame taken ended: the sample its sync word completed
     // on, counted on the block clock, and its index in the block it was taken
@@ -82,6 +82,10 @@ private:
     // the per-sample walk is the plain reference the bulk ones are held to.
     enum class Scan { bulk, bulkPortable, perSample };
 
+    // Biphase mark sends a bit as two halves: a 1 changes level in its middle.
+    static constexpr double kHalfBitsPerBit = 2.0;
+    static constexpr double kHalfBitsPerFrame = kHalfBitsPerBit * kLtcFrameBits;
+
     void decodeBlock (const float* samples, int numSamples, double blockSampleRate,
                       bool autoDetectOn, int rateRow, Scan scan) noexcept;
 
@@ -95,9 +99,11 @@ private:
 
     // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
     // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
-    double minHalfBitSamples() const noexcept { return sampleRate / (30.0 * kMaxVarispeed * 160.0); }
-    double maxHalfBitSamples() const noexcept { return sampleRate / (23.976 * kMinVarispeed * 160.0); }
+    double minHalfBitSamples() const noexcept { return sampleRate / (kFastestFps * kMaxVarispeed * kHalfBitsPerFrame); }
+    double maxHalfBitSamples() const noexcept { return sampleRate / (kSlowestFps * kMinVarispeed * kHalfBitsPerFrame); }
 
+    static constexpr double kFastestFps = 30.0;
+    static constexpr double kSlowestFps = 23.976;
     static constexpr double kMaxVarispeed = 1.10;
     static constexpr double kMinVarispeed = 0.90;
 
