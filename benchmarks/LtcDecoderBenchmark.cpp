@@ -42,7 +42,7 @@ namespace
         {
             for (int start = 0; start < kSecond; start += kBlock)
                 decoder.processSamples (input.data() + start, kBlock, kSampleRate, true, 2);
-            benchmark::DoNotOptimize (decoder.decoded);
+            benchmark::DoNotOptimize (decoder.decodedTime());
         }
 
         std::vector<float> input;
@@ -71,7 +71,7 @@ namespace
     {
         const bool ltc = state.range (0) == 0;
         DecoderSecond second (ltc);
-        if (second.decoder.locked != ltc)
+        if (second.decoder.isLocked() != ltc)
             state.SkipWithError (ltc ? "the decoder did not lock" : "the decoder locked on noise");
 
         for (auto _ : state)

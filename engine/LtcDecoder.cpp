@@ -10,14 +10,17 @@ namespace Ltc
 
 namespace
 {
-    constexpr double kHalfBitsPerFrame = 2.0 * kLtcFrameBits;
-
     // A frame spacing counts as one plausible frame when its half-bit length
     // lies within the estimate's limits, widened by this fraction either way.
     constexpr double kPlausibleSpacingMargin = 0.01;
 
     // Spacings within this fraction of the estimate count as the same speed.
     constexpr double kSameSpeedTolerance = 0.01;
+
+    // An interval shorter than this many half-bits is a half-bit (the first
+    // half of a 1, or its second), a longer one a whole 0: halfway between
+    // the two lengths biphase mark has.
+    constexpr double kShortIntervalBelow = 1.5;
 
     // Biphase mark only has intervals of one and two half-bits. One shorter
     // than this, or longer than the next, or a long second half of a 1, cannot
@@ -32,6 +35,36 @@ namespace
     // threshold that tells them apart; below it they can meet, and frames are
     // read only now and then, so none is taken (the lowest sample rates).
     constexpr double kFewestSamplesPerHalfBit = 1.5;
+
+    // So a span between two edges lasts up to this many samples more or
+    // less than it measures.
+    constexpr double kEdgeRounding = 1.0;
+
+    // Until a frame spacing has been measured, the half-bit estimate moves
+    // this fraction of the way to each interval's measure: the edges of a
+    // few bits bring it near a new speed, and one misplaced edge (ringing,
+    // a click) moves it little.
+    constexpr double kEdgeFollowWeight = 0.1;
+
+    // A frame read whole at the estimated speed moves the estimate this
+    // fraction of the way to its own spacing: the whole-sample rounding of
+    // the spacings averages out over a few frames, and the estimate still
+    // follows a slow drift of the source within about half a second.
+    constexpr double kSpacingWeight = 0.15;
+
+    // Moves an estimate `weight` of the way to a new measure.
+    constexpr double smoothed (double estimate, double measure, double weight) noexcept
+    {
+        return (1.0 - weight) * estimate + weight * measure;
+    }
+
+    // A sample rate that differs from the set-up's by more than this, in
+    // hertz, is a new one (any real change, never the last bit of a double).
+    constexpr double kSampleRateTolerance = 1.0e-9;
+
+    // Windows a walk again after a fall in level looks back, besides the
+    // longest interval (see setUp).
+    constexpr int kWindowsToSeeAFall = 2;
 
     // A lock that takes no frame for this many frame periods ends, so the
     // time it shows is never older than that. Two frames in a row may be lost
@@ -98,7 +131,7 @@ void Decoder::setUp (double blockSampleRate, int rateRow, bool autoDetectOn) noe
     envelopeFollow = (float) (1.0 - std::exp (-kEnvelopeWindow / (kEnvelopeFallSeconds * blockSampleRate)));
     // A missed edge lies at most a long interval before the fall, which shows
     // a window after the one it falls in.
-    replaySpan = std::min (kHistorySize, (int) std::ceil (longestInterval (maxHalfBitSamples())) + 2 * kEnvelopeWindow);
+    replaySpan = std::min (kHistorySize, (int) std::ceil (longestInterval (maxHalfBitSamples())) + kWindowsToSeeAFall * kEnvelopeWindow);
     historyEnd = historyCount = 0;
     workOutLimits();
     configuredSampleRate = blockSampleRate;
@@ -122,7 +155,7 @@ void Decoder::loseLock() noexcept
 // 4, past 2.5 half-bits of 3.97).
 double Decoder::longestInterval (double halfBit) const noexcept
 {
-    return std::max (kLongestInterval * halfBit, 2.0 * halfBit + 1.0);
+    return std::max (kLongestInterval * halfBit, kHalfBitsPerBit * halfBit + kEdgeRounding);
 }
 
 // The lengths intervals are judged by, from the half bit bits are read by,
@@ -131,7 +164,7 @@ double Decoder::longestInterval (double halfBit) const noexcept
 void Decoder::workOutLimits() noexcept
 {
     const double halfBit = measuredHalfBitSamples();
-    shortIntervalBelow = 1.5 * halfBit;
+    shortIntervalBelow = kShortIntervalBelow * halfBit;
     ltcIntervalFrom = kShortestInterval * halfBit;
     ltcIntervalTo = longestInterval (halfBit);
     lockTimeoutSamples = kFramesWithoutFrame * kHalfBitsPerFrame * halfBitSamples;
@@ -151,13 +184,13 @@ bool Decoder::isPlausibleFrameSpacing (double spacing) const noexcept
         && halfBit >= kFewestSamplesPerHalfBit;
 }
 
-void Decoder::processSamples (const float* samples, int numSamples, double blockSampleRate,
-                              bool autoDetectOn, int rateRow, Scan scan) noexcept
+void Decoder::decodeBlock (const float* samples, int numSamples, double blockSampleRate,
+                           bool autoDetectOn, int rateRow, Scan scan) noexcept
 {
     rateRow = clampRateIndex (rateRow);
     autoDetect = autoDetectOn;
 
-    if (std::abs (blockSampleRate - configuredSampleRate) > 1.0e-9
+    if (std::abs (blockSampleRate - configuredSampleRate) > kSampleRateTolerance
         || (! autoDetectOn && configuredRateIndex != rateRow)
         || configuredAutoDetect != autoDetectOn)
         setUp (blockSampleRate, rateRow, autoDetectOn);
@@ -418,8 +451,8 @@ bool Decoder::edge() noexcept
     {
         // Until a frame spacing has been measured, follow the speed edge by edge;
         // a long interval counts as two halves.
-        const double e = interval < 1.5 * halfBitSamples ? interval : interval * 0.5;
-        halfBitSamples = limitHalfBit (0.9 * halfBitSamples + 0.1 * e);
+        const double e = interval < kShortIntervalBelow * halfBitSamples ? interval : interval / kHalfBitsPerBit;
+        halfBitSamples = limitHalfBit (smoothed (halfBitSamples, e, kEdgeFollowWeight));
         workOutLimits();
     }
 
@@ -511,7 +544,7 @@ bool Decoder::onSyncWord (double frameStart) noexcept
     // frame at another rate ends the lock.
     // (A span measures to a whole sample: at 8 kHz that is 0.4 % of a frame.)
     const double frameSamples = kHalfBitsPerFrame * halfBitSamples;
-    const bool atChosenRate = std::abs (span - frameSamples) <= kSameSpeedTolerance * frameSamples + 1.0;
+    const bool atChosenRate = std::abs (span - frameSamples) <= kSameSpeedTolerance * frameSamples + kEdgeRounding;
     if (! locked)
     {
         decodeFrame();
@@ -544,7 +577,7 @@ void Decoder::measureSpeed (double spacing) noexcept
     const double e = spacing / kHalfBitsPerFrame;
     if (std::abs (e - halfBitSamples) / halfBitSamples <= kSameSpeedTolerance)
     {
-        halfBitSamples = 0.85 * halfBitSamples + 0.15 * e;
+        halfBitSamples = smoothed (halfBitSamples, e, kSpacingWeight);
         stableSamples += spacing;
         if (stableSamples >= kStableSeconds * sampleRate)
             speedStable = true;
@@ -565,7 +598,7 @@ void Decoder::measureFixedRateSpacing (double spacing) noexcept
 {
     const double e = spacing / kHalfBitsPerFrame;
     if (spacingMeasured && std::abs (e - fixedRateMeasuredHalfBit) / fixedRateMeasuredHalfBit <= kSameSpeedTolerance)
-        fixedRateMeasuredHalfBit = 0.85 * fixedRateMeasuredHalfBit + 0.15 * e;
+        fixedRateMeasuredHalfBit = smoothed (fixedRateMeasuredHalfBit, e, kSpacingWeight);
     else
         fixedRateMeasuredHalfBit = e;
     spacingMeasured = true;
@@ -583,14 +616,15 @@ void Decoder::decodeFrame() noexcept
         return value;
     };
 
-    const int frames = 10 * field (8, 2) + field (0, 4);
-    const int seconds = 10 * field (24, 3) + field (16, 4);
-    const int minutes = 10 * field (40, 3) + field (32, 4);
-    const int hours = 10 * field (56, 2) + field (48, 4);
+    Timecode t { 0, 0, 0, 0, field (kLtcDropFrameBit, 1) != 0 };
+    // Unrolled, the places are constants: as quick as the fields written out.
+#pragma GCC unroll 8
+    for (const auto& digit : kLtcDigits)
+        t.*digit.field += (digit.tens ? 10 : 1) * field (digit.firstBit, digit.width);
 
-    decoded = Timecode { hours < 23 ? hours : 23, minutes < 59 ? minutes : 59,
-                         seconds < 59 ? seconds : 59, frames < 29 ? frames : 29,
-                         field (10, 1) != 0 };
+    decoded = Timecode { t.hours < kMaxHour ? t.hours : kMaxHour, t.minutes < kMaxMinute ? t.minutes : kMaxMinute,
+                         t.seconds < kMaxSecond ? t.seconds : kMaxSecond, t.frames < kMaxFrame ? t.frames : kMaxFrame,
+                         t.dropFrame };
 }
 
 } // namespace Ltc

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+struct DecoderTestAccess;
+
 namespace Ltc
 {
 
@@ -25,24 +27,70 @@ namespace Ltc
 class Decoder
 {
 public:
-    // How a block is walked. All three give the same bits, times and state;
-    // the per-sample walk is the plain reference the bulk ones are held to.
-    enum class Scan { bulk, bulkPortable, perSample };
-
     // Decodes one block of the input channel. rateRow is the decodeFrameRate
     // row (clamped here); a change of sample rate or of the auto-detect switch,
     // or of the row while auto-detect is off, sets the decoder up afresh.
     void processSamples (const float* samples, int numSamples, double blockSampleRate,
-                         bool autoDetectOn, int rateRow, Scan scan = Scan::bulk) noexcept;
+                         bool autoDetectOn, int rateRow) noexcept
+    {
+        decodeBlock (samples, numSamples, blockSampleRate, autoDetectOn, rateRow, Scan::bulk);
+    }
 
-    // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
-    void decodeFrame() noexcept;
+    // The status the processor publishes: the lock, whether the measured
+    // speed has been stable for a while, and the time of the last frame
+    // decoded (with a fixed rate and no lock, of every sync word recognised).
+    bool isLocked() const noexcept { return locked; }
+    bool isSpeedStable() const noexcept { return speedStable; }
+    const Timecode& decodedTime() const noexcept { return decoded; }
 
     // Speed of the incoming frames, as their spacing measures it, in frames per
     // second. With auto-detect it is the rate the half-bit estimate stands for;
     // a fixed rate locks by the table's half bit and measures the spacing of
     // the frames it locks to beside it (the table's rate until it has).
-    double measuredFps() const noexcept { return sampleRate / (2.0 * measuredHalfBitSamples() * kLtcFrameBits); }
+    double measuredFps() const noexcept { return sampleRate / (kHalfBitsPerBit * measuredHalfBitSamples() * kLtcFrameBits); }
+
+    // Where the last frame taken ended: the sample its sync word completed
+    // on, counted on the block clock, and its index in the block it was taken
+    // in (negative when its edges were found again in an earlier block's
+    // samples). It stays until a later frame is taken or it is forgotten.
+    struct FrameEdge
+    {
+        double sample = -1.0; // negative: none
+        double offset = 0.0;
+
+        bool exists() const noexcept { return sample >= 0.0; }
+    };
+    FrameEdge lastFrameEdge() const noexcept { return { lastFrameEndSample, lastFrameEndOffset }; }
+
+    // The last frame's edge may not be used (for alignment, or as a new frame).
+    void forgetLastFrameEdge() noexcept { lastFrameEndSample = -1.0; }
+
+    // The block clock counts the samples given since it was restarted (at
+    // 0: playback prepared afresh); an edge counted on the old one is
+    // forgotten. Nothing else of the decoder changes.
+    void restartBlockClock() noexcept
+    {
+        blockStartSample = 0.0;
+        lastFrameEndSample = -1.0;
+    }
+
+private:
+    // Tests reach the state below, and the other walks, through this alone.
+    friend struct ::DecoderTestAccess;
+
+    // How a block is walked. All three give the same bits, times and state;
+    // the per-sample walk is the plain reference the bulk ones are held to.
+    enum class Scan { bulk, bulkPortable, perSample };
+
+    // Biphase mark sends a bit as two halves: a 1 changes level in its middle.
+    static constexpr double kHalfBitsPerBit = 2.0;
+    static constexpr double kHalfBitsPerFrame = kHalfBitsPerBit * kLtcFrameBits;
+
+    void decodeBlock (const float* samples, int numSamples, double blockSampleRate,
+                      bool autoDetectOn, int rateRow, Scan scan) noexcept;
+
+    // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
+    void decodeFrame() noexcept;
 
     // Half a bit of the incoming frames, as measured; bits are read by it.
     // (At a fixed rate the table's would misread LTC 1 % off where a half-bit
@@ -51,9 +99,11 @@ public:
 
     // Limits of the half-bit estimate: half a bit at 30 fps run 10 % fast up to
     // half a bit at 23.976 fps run 10 % slow, so off-speed tape still decodes.
-    double minHalfBitSamples() const noexcept { return sampleRate / (30.0 * kMaxVarispeed * 160.0); }
-    double maxHalfBitSamples() const noexcept { return sampleRate / (23.976 * kMinVarispeed * 160.0); }
+    double minHalfBitSamples() const noexcept { return sampleRate / (kFastestFps * kMaxVarispeed * kHalfBitsPerFrame); }
+    double maxHalfBitSamples() const noexcept { return sampleRate / (kSlowestFps * kMinVarispeed * kHalfBitsPerFrame); }
 
+    static constexpr double kFastestFps = 30.0;
+    static constexpr double kSlowestFps = 23.976;
     static constexpr double kMaxVarispeed = 1.10;
     static constexpr double kMinVarispeed = 0.90;
 
@@ -125,7 +175,6 @@ public:
     int replaySpan = 0;            // samples a walk again looks back at most
     double walkStartCounter = 0.0; // sampleCounter at the current block's first sample
 
-private:
     template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
     void walkPerSample (const float* samples, int numSamples) noexcept;
     void advanceWithoutEdge (int64_t count) noexcept;

@@ -111,10 +111,10 @@ namespace
         for (size_t start = 0; start < out.size(); start += 32)
         {
             decoder.processSamples (out.data() + start, (int) std::min<size_t> (32, out.size() - start), kRate, true, 2);
-            if (decoder.locked && decoder.lastFrameEndSample > lastEnd)
+            if (decoder.isLocked() && decoder.lastFrameEdge().sample > lastEnd)
             {
-                lastEnd = decoder.lastFrameEndSample;
-                auto t = decoder.decoded;
+                lastEnd = decoder.lastFrameEdge().sample;
+                auto t = decoder.decodedTime();
                 t.dropFrame = false;
                 reads.push_back ({ t, lastEnd - 0.5 * kRate / decoder.measuredFps() });
             }

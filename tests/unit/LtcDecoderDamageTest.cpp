@@ -3,6 +3,7 @@
 // an independent decoder, reads the same audio: every frame it reads that the
 // damage did not touch, ours must take, without losing the lock or the speed.
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
@@ -41,20 +42,22 @@ namespace
             if ((int64_t) pos <= from && from < (int64_t) pos + block)
                 w.fpsBefore = d.measuredFps();
             d.processSamples (audio.data() + pos, (int) std::min<size_t> (block, audio.size() - pos), sampleRate, autoDetect, row);
-            if (d.lastFrameEndSample != lastEnd && d.lastFrameEndSample >= 0.0)
+            const auto edge = d.lastFrameEdge();
+            if (edge.sample != lastEnd && edge.exists())
             {
-                lastEnd = d.lastFrameEndSample;
-                const auto& t = d.decoded;
+                lastEnd = edge.sample;
+                const auto& t = d.decodedTime();
                 w.taken.push_back (Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate));
             }
-            if (d.lastSyncSample != lastSync && d.lastSyncSample >= (double) from && d.lastSyncSample < (double) to)
+            const double sync = DecoderTestAccess::lastSyncSample (d);
+            if (sync != lastSync && sync >= (double) from && sync < (double) to)
                 ++w.syncWordsWithin;
-            lastSync = d.lastSyncSample;
-            w.lockLost |= wasLocked && ! d.locked;
-            w.stableLost |= wasStable && ! d.speedStable;
-            wasLocked |= d.locked;
-            wasStable |= d.speedStable;
-            if (d.locked && (int64_t) pos > from)
+            lastSync = sync;
+            w.lockLost |= wasLocked && ! d.isLocked();
+            w.stableLost |= wasStable && ! d.isSpeedStable();
+            wasLocked |= d.isLocked();
+            wasStable |= d.isSpeedStable();
+            if (d.isLocked() && (int64_t) pos > from)
             {
                 w.fpsLeastSince = std::min (w.fpsLeastSince, d.measuredFps());
                 w.fpsMostSince = std::max (w.fpsMostSince, d.measuredFps());

@@ -39,22 +39,23 @@ namespace
         {
             const int n = (int) std::min<size_t> ((size_t) block, audio.size() - pos);
             d.processSamples (audio.data() + pos, n, sampleRate, autoDetect, row);
-            if (d.lastFrameEndSample != lastEnd && d.lastFrameEndSample >= 0.0)
+            const auto edge = d.lastFrameEdge();
+            if (edge.sample != lastEnd && edge.exists())
             {
-                lastEnd = d.lastFrameEndSample;
-                const auto index = (int) std::llround (d.lastFrameEndSample / samplesPerFrame) - 1;
+                lastEnd = edge.sample;
+                const auto index = (int) std::llround (edge.sample / samplesPerFrame) - 1;
                 ++r.taken;
-                r.wrong += ! (d.decoded == Ltc::framesToTimecode (first + index, rate));
+                r.wrong += ! (d.decodedTime() == Ltc::framesToTimecode (first + index, rate));
                 if (r.firstTaken < 0)
                     r.firstTaken = index;
                 else
                     r.gaps += index - lastIndex - 1;
                 lastIndex = index;
             }
-            if (d.locked)
+            if (d.isLocked())
             {
                 r.everLocked = true;
-                const auto& t = d.decoded;
+                const auto& t = d.decodedTime();
                 const auto shown = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate) - first;
                 r.oldestLocked = std::max (r.oldestLocked, (double) (pos + (size_t) n) / samplesPerFrame - (double) (shown + 1));
             }

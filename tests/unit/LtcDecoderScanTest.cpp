@@ -3,52 +3,17 @@
 // state the plain per-sample walk leaves, block after block, whatever the
 // signal and the block sizes.
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <random>
-#include <sstream>
 
 namespace
 {
-    // Every field, so that any difference names itself.
-    std::string difference (const Ltc::Decoder& a, const Ltc::Decoder& b)
-    {
-        std::string out;
-        auto check = [&] (const char* name, auto x, auto y)
-        {
-            if (! (x == y))
-            {
-                std::ostringstream text;
-                text << name << ": " << x << " != " << y << "; ";
-                out += text.str();
-            }
-        };
-#define TCT_CHECK(field) check (#field, a.field, b.field)
-        TCT_CHECK (sampleRate); TCT_CHECK (halfBitSamples); TCT_CHECK (ringPos); TCT_CHECK (bitCount);
-        TCT_CHECK (lastLevel); TCT_CHECK (lastEdgeSample); TCT_CHECK (sampleCounter); TCT_CHECK (atBitBoundary);
-        TCT_CHECK (locked); TCT_CHECK (spacingMeasured); TCT_CHECK (speedStable); TCT_CHECK (stableSamples);
-        TCT_CHECK (autoDetect); TCT_CHECK (lastSyncSample); TCT_CHECK (samplesSinceSync);
-        check ("decoded", Ltc::packTimecode (a.decoded), Ltc::packTimecode (b.decoded)); TCT_CHECK (configuredSampleRate); TCT_CHECK (configuredRateIndex);
-        TCT_CHECK (configuredAutoDetect); TCT_CHECK (blockStartSample); TCT_CHECK (lastFrameEndSample);
-        TCT_CHECK (lastFrameEndOffset); TCT_CHECK (fixedRateMeasuredHalfBit); TCT_CHECK (shortIntervalBelow); TCT_CHECK (ltcIntervalFrom); TCT_CHECK (ltcIntervalTo); TCT_CHECK (lockTimeoutSamples); TCT_CHECK (lastSyncBitCount); TCT_CHECK (recentBits); TCT_CHECK (lastViolationBit);
-        if (std::memcmp (a.history.data(), b.history.data(), sizeof (a.history)) != 0) // NaN included
-            out += "history; ";
-        if (a.bitSamples != b.bitSamples)
-            out += "bitSamples; ";
-        TCT_CHECK (envelopeHigh); TCT_CHECK (envelopeLow); TCT_CHECK (windowHigh); TCT_CHECK (windowLow);
-        TCT_CHECK (windowFill); TCT_CHECK (risingThreshold); TCT_CHECK (fallingThreshold); TCT_CHECK (envelopeFollow);
-        TCT_CHECK (historyEnd); TCT_CHECK (historyCount); TCT_CHECK (replaySpan); TCT_CHECK (walkStartCounter);
-#undef TCT_CHECK
-        if (a.bitRing != b.bitRing)
-            out += "bitRing; ";
-        return out;
-    }
-
     void append (std::vector<float>& to, const std::vector<float>& from) { to.insert (to.end(), from.begin(), from.end()); }
 
     // A stream that visits every path: lock, lock lost in silence, off-speed
@@ -113,7 +78,8 @@ namespace
 
 TEST (LtcDecoderScan, BulkWalksLeaveTheStateOfThePerSampleWalk)
 {
-    using Scan = Ltc::Decoder::Scan;
+    using Access = DecoderTestAccess;
+    using Scan = Access::Scan;
     const std::vector<int> fixedSizes = { 1, 3, 31, 32, 33, 480, 4096 };
 
     for (double sampleRate : { 22050.0, 48000.0, 96000.0 })
@@ -132,9 +98,9 @@ TEST (LtcDecoderScan, BulkWalksLeaveTheStateOfThePerSampleWalk)
                 {
                     const int wanted = pattern < (int) fixedSizes.size() ? fixedSizes[(size_t) pattern] : size (random);
                     const int n = (int) std::min<size_t> ((size_t) wanted, signal.size() - pos);
-                    reference.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::perSample);
-                    vector.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulk);
-                    portable.processSamples (signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulkPortable);
+                    Access::processSamples (reference, signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::perSample);
+                    Access::processSamples (vector, signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulk);
+                    Access::processSamples (portable, signal.data() + pos, n, sampleRate, autoDetect, 2, Scan::bulkPortable);
                     pos += (size_t) n;
 
                     auto what = [&]
@@ -142,10 +108,10 @@ TEST (LtcDecoderScan, BulkWalksLeaveTheStateOfThePerSampleWalk)
                         return std::to_string ((int) sampleRate) + " Hz, " + (autoDetect ? "auto" : "fixed")
                              + ", block pattern " + std::to_string (pattern) + ", up to sample " + std::to_string (pos);
                     };
-                    ASSERT_EQ (difference (reference, vector), "") << what() << " (vector scan)";
-                    ASSERT_EQ (difference (reference, portable), "") << what() << " (portable scan)";
-                    locks += reference.locked && ! wasLocked;
-                    wasLocked = reference.locked;
+                    ASSERT_EQ (Access::difference (reference, vector), "") << what() << " (vector scan)";
+                    ASSERT_EQ (Access::difference (reference, portable), "") << what() << " (portable scan)";
+                    locks += reference.isLocked() && ! wasLocked;
+                    wasLocked = reference.isLocked();
                 }
                 EXPECT_GE (locks, autoDetect ? 3 : 2) << "the stream must lock and lose lock repeatedly";
             }

@@ -1,4 +1,5 @@
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "unit/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,27 @@ TEST (LtcDecoder, CleanLtcLocksAtItsSecondSyncWordAndBecomesStableAfterFiveSecon
 
     // The first sync word is recognised but cannot lock on its own.
     feed (d, signal, 0, LtcTestSignal::syncSample (o, 0) + 1, true, 2);
-    EXPECT_EQ (d.lastSyncSample, (double) LtcTestSignal::syncSample (o, 0));
-    EXPECT_FALSE (d.locked);
+    EXPECT_EQ (DecoderTestAccess::lastSyncSample (d), (double) LtcTestSignal::syncSample (o, 0));
+    EXPECT_FALSE (d.isLocked());
 
     // The second, one frame (1920 samples) later, locks and decodes.
     const int64_t second = LtcTestSignal::syncSample (o, 1);
     feed (d, signal, LtcTestSignal::syncSample (o, 0) + 1, second, true, 2);
-    EXPECT_FALSE (d.locked);
+    EXPECT_FALSE (d.isLocked());
     feed (d, signal, second, second + 1, true, 2);
-    EXPECT_TRUE (d.locked);
-    EXPECT_EQ (d.decoded, timeOf (90001, 2));
-    EXPECT_EQ (d.lastFrameEndSample, (double) second);
-    EXPECT_EQ (d.lastFrameEndOffset, 0.0);
+    EXPECT_TRUE (d.isLocked());
+    EXPECT_EQ (d.decodedTime(), timeOf (90001, 2));
+    EXPECT_EQ (d.lastFrameEdge().sample, (double) second);
+    EXPECT_EQ (d.lastFrameEdge().offset, 0.0);
 
     // Agreeing frames add up their spacing: 125 of 1920 samples reach 5 s.
     feed (d, signal, second + 1, LtcTestSignal::syncSample (o, 124) + 1, true, 2);
-    EXPECT_FALSE (d.speedStable);
+    EXPECT_FALSE (d.isSpeedStable());
     feed (d, signal, LtcTestSignal::syncSample (o, 124) + 1, LtcTestSignal::syncSample (o, 125) + 1, true, 2);
-    EXPECT_TRUE (d.speedStable);
-    EXPECT_DOUBLE_EQ (d.halfBitSamples, 12.0);
-    EXPECT_EQ (Ltc::snapFpsToIndex (d.measuredFps(), d.decoded.dropFrame), 2);
-    EXPECT_EQ (d.decoded, timeOf (90125, 2));
+    EXPECT_TRUE (d.isSpeedStable());
+    EXPECT_DOUBLE_EQ (DecoderTestAccess::halfBitSamples (d), 12.0);
+    EXPECT_EQ (Ltc::snapFpsToIndex (d.measuredFps(), d.decodedTime().dropFrame), 2);
+    EXPECT_EQ (d.decodedTime(), timeOf (90125, 2));
 }
 
 TEST (LtcDecoder, FixedRateLocksOnlyAtTheChosenSpacing)
@@ -69,11 +70,11 @@ TEST (LtcDecoder, FixedRateLocksOnlyAtTheChosenSpacing)
         Ltc::Decoder d;
 
         feed (d, signal, 0, LtcTestSignal::syncSample (o, 0) + 1, false, c.fixedRow);
-        EXPECT_FALSE (d.locked) << c.what;
-        EXPECT_EQ (d.decoded, timeOf (1234, c.signalRow)) << c.what; // the time follows every sync word
+        EXPECT_FALSE (d.isLocked()) << c.what;
+        EXPECT_EQ (d.decodedTime(), timeOf (1234, c.signalRow)) << c.what; // the time follows every sync word
         feed (d, signal, LtcTestSignal::syncSample (o, 0) + 1, (int64_t) signal.size(), false, c.fixedRow);
-        EXPECT_EQ (d.locked, c.locks) << c.what;
-        EXPECT_EQ (d.decoded, timeOf (1241, c.signalRow)) << c.what;
+        EXPECT_EQ (d.isLocked(), c.locks) << c.what;
+        EXPECT_EQ (d.decodedTime(), timeOf (1241, c.signalRow)) << c.what;
     }
 }
 
@@ -96,12 +97,12 @@ TEST (LtcDecoder, FixedRateMeasuresTheSpeedOfTheFramesItLocksTo)
 
         Ltc::Decoder d;
         feed (d, signal, 0, LtcTestSignal::syncSample (o, 1) + 1, false, c.fixedRow);
-        ASSERT_TRUE (d.locked) << what;
+        ASSERT_TRUE (d.isLocked()) << what;
         EXPECT_NEAR (d.measuredFps(), fps, fps * 1.0e-3) << what << ": from the frame that locks";
         feed (d, signal, LtcTestSignal::syncSample (o, 1) + 1, (int64_t) signal.size(), false, c.fixedRow);
-        EXPECT_TRUE (d.locked) << what;
+        EXPECT_TRUE (d.isLocked()) << what;
         EXPECT_NEAR (d.measuredFps(), fps, fps * 2.0e-4) << what;
-        EXPECT_DOUBLE_EQ (d.halfBitSamples, kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": locks by the table's";
+        EXPECT_DOUBLE_EQ (DecoderTestAccess::halfBitSamples (d), kRate / (Ltc::frameRateRow (c.fixedRow).fps * 160.0)) << what << ": locks by the table's";
     }
 }
 
@@ -115,12 +116,12 @@ TEST (LtcDecoder, LockIsLostThreeAndAHalfFramesAfterTheSignalStops)
 
     Ltc::Decoder d;
     feed (d, signal, 0, lastSync + 6720, true, 2); // 560 half-bits of 12 samples
-    EXPECT_TRUE (d.locked);
+    EXPECT_TRUE (d.isLocked());
     feed (d, signal, lastSync + 6720, lastSync + 6721, true, 2);
-    EXPECT_FALSE (d.locked);
-    EXPECT_FALSE (d.speedStable);
-    EXPECT_EQ (d.lastSyncSample, -1.0);
-    EXPECT_EQ (d.decoded, timeOf (4, 2)); // the last time stays
+    EXPECT_FALSE (d.isLocked());
+    EXPECT_FALSE (d.isSpeedStable());
+    EXPECT_EQ (DecoderTestAccess::lastSyncSample (d), -1.0);
+    EXPECT_EQ (d.decodedTime(), timeOf (4, 2)); // the last time stays
 }
 
 TEST (LtcDecoder, SetUpClearsLockAndTimeOnRateOrModeChange)
@@ -133,21 +134,21 @@ TEST (LtcDecoder, SetUpClearsLockAndTimeOnRateOrModeChange)
 
     Ltc::Decoder d;
     d.processSamples (signal.data(), n, kRate, true, 2);
-    ASSERT_TRUE (d.locked);
+    ASSERT_TRUE (d.isLocked());
 
     d.processSamples (signal.data(), 1, 44100.0, true, 2); // new sample rate
-    EXPECT_FALSE (d.locked);
-    EXPECT_EQ (d.decoded, (Ltc::Timecode { 0, 0, 0, 0, false }));
-    EXPECT_DOUBLE_EQ (d.halfBitSamples, 44100.0 / (25.0 * 160.0));
+    EXPECT_FALSE (d.isLocked());
+    EXPECT_EQ (d.decodedTime(), (Ltc::Timecode { 0, 0, 0, 0, false }));
+    EXPECT_DOUBLE_EQ (DecoderTestAccess::halfBitSamples (d), 44100.0 / (25.0 * 160.0));
 
     d.processSamples (signal.data(), n, kRate, true, 2);
-    ASSERT_TRUE (d.locked);
+    ASSERT_TRUE (d.isLocked());
     d.processSamples (signal.data(), n, kRate, true, 4); // auto-detect on: the row alone sets nothing up
-    EXPECT_TRUE (d.locked);
+    EXPECT_TRUE (d.isLocked());
     d.processSamples (signal.data(), 1, kRate, false, 4); // switching auto-detect off does
-    EXPECT_FALSE (d.locked);
-    EXPECT_EQ (d.configuredRateIndex, 4);
-    EXPECT_EQ (d.blockStartSample, 3.0 * n + 2.0); // block positions run on across set-ups
+    EXPECT_FALSE (d.isLocked());
+    EXPECT_EQ (DecoderTestAccess::configuredRateIndex (d), 4);
+    EXPECT_EQ (DecoderTestAccess::blockStartSample (d), 3.0 * n + 2.0); // block positions run on across set-ups
 }
 
 TEST (LtcDecoder, NoSyncWordBeforeEightyBits)
@@ -160,8 +161,8 @@ TEST (LtcDecoder, NoSyncWordBeforeEightyBits)
     const std::vector<float> tail (frame.begin() + tailStart, frame.end());
     Ltc::Decoder d;
     d.processSamples (tail.data(), (int) tail.size(), kRate, true, 2);
-    EXPECT_EQ (d.lastSyncSample, -1.0);
-    EXPECT_FALSE (d.locked);
+    EXPECT_EQ (DecoderTestAccess::lastSyncSample (d), -1.0);
+    EXPECT_FALSE (d.isLocked());
 }
 
 TEST (LtcDecoder, SpeedChangeOfTwoPercentReplacesTheEstimateAndKeepsTheFrame)
@@ -180,12 +181,12 @@ TEST (LtcDecoder, SpeedChangeOfTwoPercentReplacesTheEstimateAndKeepsTheFrame)
 
     Ltc::Decoder d;
     feed (d, signal, 0, joint, true, 2);
-    ASSERT_TRUE (d.speedStable);
+    ASSERT_TRUE (d.isSpeedStable());
     feed (d, signal, joint, joint + LtcTestSignal::syncSample (fast, 0) + 1, true, 2);
-    EXPECT_TRUE (d.locked);
-    EXPECT_FALSE (d.speedStable);
-    EXPECT_EQ (d.decoded, timeOf (130, 2));
-    EXPECT_NEAR (d.halfBitSamples, 12.0 / 1.02, 0.02); // the new spacing, not a blend
+    EXPECT_TRUE (d.isLocked());
+    EXPECT_FALSE (d.isSpeedStable());
+    EXPECT_EQ (d.decodedTime(), timeOf (130, 2));
+    EXPECT_NEAR (DecoderTestAccess::halfBitSamples (d), 12.0 / 1.02, 0.02); // the new spacing, not a blend
 }
 
 // A sync word lost to a dropout makes one spacing of two frames. It must not
@@ -202,17 +203,17 @@ TEST (LtcDecoder, LostSyncWordKeepsSpeedEstimate)
 
     Ltc::Decoder d;
     feed (d, signal, 0, LtcTestSignal::syncSample (o, 159) + 1, true, 2);
-    ASSERT_TRUE (d.locked);
-    ASSERT_TRUE (d.speedStable);
-    const double estimate = d.halfBitSamples;
+    ASSERT_TRUE (d.isLocked());
+    ASSERT_TRUE (d.isSpeedStable());
+    const double estimate = DecoderTestAccess::halfBitSamples (d);
 
     feed (d, signal, LtcTestSignal::syncSample (o, 159) + 1, LtcTestSignal::syncSample (o, 161) + 1, true, 2);
-    EXPECT_TRUE (d.locked);
-    EXPECT_TRUE (d.speedStable);
-    EXPECT_EQ (d.halfBitSamples, estimate);
-    EXPECT_EQ (d.decoded, timeOf (161, 5));
+    EXPECT_TRUE (d.isLocked());
+    EXPECT_TRUE (d.isSpeedStable());
+    EXPECT_EQ (DecoderTestAccess::halfBitSamples (d), estimate);
+    EXPECT_EQ (d.decodedTime(), timeOf (161, 5));
     EXPECT_EQ (Ltc::snapFpsToIndex (d.measuredFps(), false), 5);
-    EXPECT_EQ (d.lastFrameEndSample, (double) LtcTestSignal::syncSample (o, 161));
+    EXPECT_EQ (d.lastFrameEdge().sample, (double) LtcTestSignal::syncSample (o, 161));
 }
 
 // What noise cannot fake: sync words exactly one frame apart in time, but
@@ -239,8 +240,8 @@ TEST (LtcDecoder, SyncWordsOneFrameApartLockOnlyWithAWholeFrameOfBits)
             Ltc::Decoder d;
             d.processSamples (writer.out.data(), (int) writer.out.size(), kRate, autoDetect, 2);
             const bool wholeFrames = bitsPerFrame == 80;
-            EXPECT_GE (d.lastSyncSample, 5 * frameSamples) << bitsPerFrame << " bits: sync words were seen";
-            EXPECT_EQ (d.locked, wholeFrames) << bitsPerFrame << " bits, " << (autoDetect ? "auto" : "fixed");
+            EXPECT_GE (DecoderTestAccess::lastSyncSample (d), 5 * frameSamples) << bitsPerFrame << " bits: sync words were seen";
+            EXPECT_EQ (d.isLocked(), wholeFrames) << bitsPerFrame << " bits, " << (autoDetect ? "auto" : "fixed");
         }
 }
 
@@ -262,16 +263,16 @@ TEST (LtcDecoder, MinuteOfBandLimitedNoiseNeverLocks)
         {
             const int n = (int) std::min<size_t> (block, noise.size() - pos);
             d.processSamples (noise.data() + pos, n, kRate, autoDetect, 2);
-            ASSERT_FALSE (d.locked) << (autoDetect ? "auto" : "fixed 25") << " locked at sample " << pos;
+            ASSERT_FALSE (d.isLocked()) << (autoDetect ? "auto" : "fixed 25") << " locked at sample " << pos;
 
-            if (d.lastSyncSample != previousSync)
+            if (DecoderTestAccess::lastSyncSample (d) != previousSync)
             {
                 ++syncWords;
-                previousSync = d.lastSyncSample;
+                previousSync = DecoderTestAccess::lastSyncSample (d);
             }
         }
         EXPECT_GT (syncWords, 10) << "the noise must exercise the sync-word check";
         if (autoDetect)
-            EXPECT_EQ (d.decoded, (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
+            EXPECT_EQ (d.decodedTime(), (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/LtcDecoder.h"
 #include "engine/LtcFrame.h"
+#include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "support/TestSupport.h"
 
@@ -23,11 +24,8 @@ namespace
     Ltc::Timecode decodeBits (const Ltc::LtcBits& bits, int ringPos)
     {
         Ltc::Decoder d;
-        d.ringPos = ringPos;
-        for (int k = 0; k < 80; ++k)
-            d.bitRing[(size_t) ((ringPos + k) % 80)] = bits[(size_t) k];
-        d.decodeFrame();
-        return d.decoded;
+        DecoderTestAccess::decodeFromRing (d, bits, ringPos);
+        return d.decodedTime();
     }
 
     void writeDigit (Ltc::LtcBits& bits, int first, int width, int value)

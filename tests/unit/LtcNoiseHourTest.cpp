@@ -4,6 +4,7 @@
 // noise forms a sync word, and now and then two of them lie a plausible frame
 // apart; neither auto-detect nor a fixed rate may ever lock on it.
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "support/TestSupport.h"
 #include "unit/LtcTestSignal.h"
 
@@ -107,21 +108,22 @@ TEST_P (LtcNoiseHour, NeverLocksInAutoOrFixedMode)
             noise.fill (block.data(), kBlock);
             autoDetect.processSamples (block.data(), kBlock, sampleRate, true, 2);
             fixed.processSamples (block.data(), kBlock, sampleRate, false, c.fixedRow);
-            if (autoDetect.locked || fixed.locked)
-                FAIL() << nameOf (c.colour) << " noise at " << sampleRate << " Hz locked " << (autoDetect.locked ? "auto-detect" : "a fixed rate")
+            if (autoDetect.isLocked() || fixed.isLocked())
+                FAIL() << nameOf (c.colour) << " noise at " << sampleRate << " Hz locked " << (autoDetect.isLocked() ? "auto-detect" : "a fixed rate")
                        << " after " << (double) pos / sampleRate << " s";
-            if (autoDetect.lastSyncSample != previousSync && autoDetect.lastSyncSample >= 0.0)
+            const double sync = DecoderTestAccess::lastSyncSample (autoDetect);
+            if (sync != previousSync && sync >= 0.0)
             {
                 ++syncWords;
-                const double spacing = (autoDetect.lastSyncSample - previousSync) / 160.0;
-                frameSpacedPairs += previousSync >= 0.0 && spacing >= autoDetect.minHalfBitSamples() * 0.99
-                                 && spacing <= autoDetect.maxHalfBitSamples() * 1.01;
+                const double spacing = (sync - previousSync) / 160.0;
+                frameSpacedPairs += previousSync >= 0.0 && spacing >= DecoderTestAccess::minHalfBitSamples (autoDetect) * 0.99
+                                 && spacing <= DecoderTestAccess::maxHalfBitSamples (autoDetect) * 1.01;
             }
-            previousSync = autoDetect.lastSyncSample;
+            previousSync = sync;
         }
         std::printf ("%s noise, %.0f Hz, %.0f s: about %lld sync words, %lld a plausible frame after the previous, no lock\n",
                      nameOf (c.colour), sampleRate, seconds, (long long) syncWords, (long long) frameSpacedPairs);
-        EXPECT_EQ (autoDetect.decoded, (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
+        EXPECT_EQ (autoDetect.decodedTime(), (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
         if (c.colour == Colour::white) // pink noise, its energy mostly below LTC's band, forms far fewer
             EXPECT_GT (syncWords, (int64_t) (seconds / 60.0)) << "the noise must exercise the sync-word check";
     }

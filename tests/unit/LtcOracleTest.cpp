@@ -1,6 +1,7 @@
 // Interoperation with libltc, an independent LTC implementation: what we
 // generate it must read, and what it generates we must read.
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "support/TestSupport.h"
 #include "unit/GeneratorHarness.h"
@@ -139,11 +140,11 @@ TEST (LtcOracle, OurDecoderReadsLibltcOutput)
                 constexpr int block = 256;
                 for (size_t pos = 0; pos < audio.size(); pos += block)
                 {
-                    const double blockStart = d.blockStartSample;
+                    const double blockStart = DecoderTestAccess::blockStartSample (d);
                     d.processSamples (audio.data() + pos, (int) std::min<size_t> (block, audio.size() - pos),
                                       sampleRate, v.autoDetect, row);
-                    if (d.lastFrameEndSample >= blockStart) // a sync word was accepted in this block
-                        accepted.push_back (d.decoded);
+                    if (d.lastFrameEdge().sample >= blockStart) // a sync word was accepted in this block
+                        accepted.push_back (d.decodedTime());
                 }
 
                 const auto what = std::to_string ((int) sampleRate) + " Hz, " + rate.name.toStdString() + ", " + v.what;
@@ -152,7 +153,7 @@ TEST (LtcOracle, OurDecoderReadsLibltcOutput)
                 for (size_t i = 0; i < accepted.size(); ++i)
                     ASSERT_EQ (accepted[i], Ltc::framesToTimecode (first + 1 + (int64_t) i, rate))
                         << what << ", frame " << i + 1 << " (the day wraps on the way)";
-                EXPECT_TRUE (d.locked) << what;
+                EXPECT_TRUE (d.isLocked()) << what;
             }
 }
 

@@ -2,6 +2,7 @@
 // recorders, with noise, at any level, polarity and DC offset, and off speed.
 // Some of it comes from libltc, an independent encoder.
 #include "engine/LtcDecoder.h"
+#include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "unit/LtcTestSignal.h"
 
@@ -36,25 +37,26 @@ namespace
         {
             d.processSamples (audio.data() + pos, (int) std::min<size_t> ((size_t) block, audio.size() - pos), sampleRate,
                               autoDetect, fixedRow);
-            if (d.locked)
+            if (d.isLocked())
             {
                 // What is published while locked: a time of a frame already
                 // sent (its end is at or before this block's end), never earlier
                 // than the one published before.
-                const auto& t = d.decoded;
+                const auto& t = d.decodedTime();
                 const auto n = Ltc::timecodeToFrames (t.hours, t.minutes, t.seconds, t.frames, rate) - firstFrame;
-                const auto sent = (int64_t) std::floor ((d.blockStartSample + 0.5 * samplesPerFrame) / samplesPerFrame);
+                const auto sent = (int64_t) std::floor ((DecoderTestAccess::blockStartSample (d) + 0.5 * samplesPerFrame) / samplesPerFrame);
                 if (n < 0 || n >= sent || n < published)
                     ++r.lockedNotSent;
                 published = n;
             }
             // A new frame end: a frame taken (its end may lie in an earlier
             // block when the edges were found again after a fall in level).
-            if (d.lastFrameEndSample == lastEnd)
+            const auto edge = d.lastFrameEdge();
+            if (edge.sample == lastEnd)
                 continue;
-            lastEnd = d.lastFrameEndSample;
-            const auto index = (int) std::llround (d.lastFrameEndSample / samplesPerFrame) - 1;
-            if (d.decoded == Ltc::framesToTimecode (firstFrame + index, rate))
+            lastEnd = edge.sample;
+            const auto index = (int) std::llround (edge.sample / samplesPerFrame) - 1;
+            if (d.decodedTime() == Ltc::framesToTimecode (firstFrame + index, rate))
             {
                 ++r.right;
                 if (r.firstRight < 0)
@@ -212,7 +214,7 @@ TEST (LtcRealSignal, CleanLtcAtAnyLevelPolarityAndOffsetReadsEveryFrame)
                             {
                                 Ltc::Decoder d;
                                 d.processSamples (audio.data(), (int) audio.size(), sampleRate, true, row);
-                                EXPECT_EQ (d.lastFrameEndSample, (double) LtcTestSignal::syncSample (o, kFrames - 1)) << what;
+                                EXPECT_EQ (d.lastFrameEdge().sample, (double) LtcTestSignal::syncSample (o, kFrames - 1)) << what;
                             }
                         }
 }
@@ -276,14 +278,14 @@ TEST (LtcRealSignal, SpeedChangeWhileLockedEndsStability)
 
         Ltc::Decoder d;
         d.processSamples (signal.data(), (int) joint, 48000.0, true, 2);
-        ASSERT_TRUE (d.speedStable) << c.what;
-        const double estimate = d.halfBitSamples;
+        ASSERT_TRUE (d.isSpeedStable()) << c.what;
+        const double estimate = DecoderTestAccess::halfBitSamples (d);
 
         const auto firstNew = joint + LtcTestSignal::syncSample (changed, 0) + 1;
         d.processSamples (signal.data() + joint, (int) (firstNew - joint), 48000.0, true, 2);
-        EXPECT_TRUE (d.locked) << c.what;
-        EXPECT_FALSE (d.speedStable) << c.what;
-        EXPECT_NE (d.halfBitSamples, estimate) << c.what;
+        EXPECT_TRUE (d.isLocked()) << c.what;
+        EXPECT_FALSE (d.isSpeedStable()) << c.what;
+        EXPECT_NE (DecoderTestAccess::halfBitSamples (d), estimate) << c.what;
         EXPECT_NEAR (d.measuredFps(), std::max (c.newFps, 23.976 * 0.9), 0.2) << c.what;
     }
 }
