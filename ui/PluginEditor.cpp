@@ -51,6 +51,12 @@ namespace
 }
 
 TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
+    : TessmarLTCGeneratorAudioProcessorEditor (processor, [] (bool chinese) { Ltc::checkForUpdatesIfDue (chinese); })
+{
+}
+
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor,
+                                                                                  const std::function<void (bool chinese)>& checkForUpdates)
     : juce::AudioProcessorEditor (processor), processorRef (processor)
 {
     // Window size, look-and-feel, resizing with a fixed aspect ratio.
@@ -324,7 +330,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     syncStartTimeEditors();
 
     // After updateLanguage, so an update alert speaks the editor's language.
-    Ltc::checkForUpdatesIfDue (isChinese);
+    checkForUpdates (isChinese);
 
     startTimerHz (10);
 }

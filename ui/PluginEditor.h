@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class TessmarLTCGeneratorAudioProcessor;
@@ -20,7 +21,13 @@ class TessmarLTCGeneratorAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 private juce::Timer
 {
 public:
+    // Runs the daily update check (Ltc::checkForUpdatesIfDue) once built.
     explicit TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor);
+
+    // The same, with checkForUpdates run in its place, given whether the
+    // editor speaks Simplified Chinese.
+    TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor,
+                                             const std::function<void (bool chinese)>& checkForUpdates);
     ~TessmarLTCGeneratorAudioProcessorEditor() override;
 
     void mouseDoubleClick (const juce::MouseEvent& e) override;
