@@ -60,13 +60,13 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     : juce::AudioProcessorEditor (processor), processorRef (processor)
 {
     // Window size, look-and-feel, resizing with a fixed aspect ratio.
-    setSize (560, 708);
+    setSize (designWidth, designHeight);
     setLookAndFeel (&lookAndFeel);
     setResizable (true, true);
-    setResizeLimits (560, 708, 1120, 1416);
+    setResizeLimits (designWidth, designHeight, 2 * designWidth, 2 * designHeight);
 
     if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (560.0 / 708.0);
+        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     // A click on the background (or on a label or a group frame) takes the
     // keyboard focus from the field or button that had it, so a typed field

@@ -21,6 +21,12 @@ class TessmarLTCGeneratorAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 private juce::Timer
 {
 public:
+    // The size the editor is designed at and opens at; the layout's lengths
+    // are those at this width. The host may resize it up to twice this size,
+    // at the same ratio.
+    static constexpr int designWidth = 560;
+    static constexpr int designHeight = 708;
+
     // Runs the daily update check (Ltc::checkForUpdatesIfDue) once built.
     explicit TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor);
 
