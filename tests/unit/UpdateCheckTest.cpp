@@ -499,6 +499,31 @@ TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)
     EXPECT_TRUE (platform->alerts.empty());
 }
 
+// A check holds its environment's platform weakly: a result handled, or a
+// button pressed, after the platform has gone reaches nothing of it (the
+// sanitizer tree sees any touch of the freed recorder).
+TEST_F (UpdateCheck, APlatformThatHasGoneIsNeverReached)
+{
+    server->answer (R"({"latest_version": "2.7"})");
+    openEditor();
+    ASSERT_EQ (platform->alerts.size(), 1u);
+    const auto pressButton = platform->alerts[0].onResult;
+
+    State::writeState (0, {});
+    check (false);
+    ASSERT_TRUE (waitForWorkersOffTheLoop());   // its result is queued
+
+    const std::weak_ptr<RecordingPlatform> recorder = platform;
+    platform.reset();
+    environment.platform.reset();
+    ASSERT_TRUE (recorder.expired());
+
+    TestSupport::flushMessages();
+    pressButton (Ltc::updateAlertDownload);
+    pressButton (Ltc::updateAlertLater);
+    EXPECT_EQ (State::readIgnoredVersion(), "2.7") << "Later needs no platform";
+}
+
 TEST_F (UpdateCheck, UsesTheBuildsServerUnlessATestChoosesOne)
 {
     const auto standard = Ltc::defaultUpdateEnvironment();
