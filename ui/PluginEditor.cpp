@@ -50,14 +50,14 @@ namespace
     juce::String themeGlyph (bool dark) { return juce::String::charToString (dark ? (juce::juce_wchar) 0x263E : (juce::juce_wchar) 0x2600); }
 }
 
-TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
-    : TessmarLTCGeneratorAudioProcessorEditor (processor, [] (bool chinese) { Ltc::checkForUpdatesIfDue (chinese); })
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& p)
+    : TessmarLTCGeneratorAudioProcessorEditor (p, [] (bool chinese) { Ltc::checkForUpdatesIfDue (chinese); })
 {
 }
 
-TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor,
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& p,
                                                                                   const std::function<void (bool chinese)>& checkForUpdates)
-    : juce::AudioProcessorEditor (processor), processorRef (processor)
+    : juce::AudioProcessorEditor (p), processorRef (p)
 {
     // Window size, look-and-feel, resizing with a fixed aspect ratio.
     setSize (designWidth, designHeight);
@@ -65,8 +65,8 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     setResizable (true, true);
     setResizeLimits (designWidth, designHeight, 2 * designWidth, 2 * designHeight);
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    if (auto* aspectConstrainer = getConstrainer())
+        aspectConstrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     // A click on the background (or on a label or a group frame) takes the
     // keyboard focus from the field or button that had it, so a typed field
