@@ -6,7 +6,7 @@
 // check made just now, so no update request is made and no file of yours is
 // touched.
 #include "engine/PluginProcessor.h"
-#include "update/UpdateCheckerTesting.h"
+#include "update/UpdateState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ namespace
             home.createDirectory();
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-            Ltc::UpdateCheckerTesting::writeState (juce::Time::currentTimeMillis(), {});
+            Ltc::UpdateState::writeState (juce::Time::currentTimeMillis(), {});
             firstOpenMs = openAndPaint();
         }
 

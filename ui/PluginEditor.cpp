@@ -50,17 +50,23 @@ namespace
     juce::String themeGlyph (bool dark) { return juce::String::charToString (dark ? (juce::juce_wchar) 0x263E : (juce::juce_wchar) 0x2600); }
 }
 
-TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), processorRef (processor)
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& p)
+    : TessmarLTCGeneratorAudioProcessorEditor (p, [] (bool chinese) { Ltc::checkForUpdatesIfDue (chinese); })
+{
+}
+
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& p,
+                                                                                  const std::function<void (bool chinese)>& checkForUpdates)
+    : juce::AudioProcessorEditor (p), processorRef (p)
 {
     // Window size, look-and-feel, resizing with a fixed aspect ratio.
-    setSize (560, 708);
+    setSize (designWidth, designHeight);
     setLookAndFeel (&lookAndFeel);
     setResizable (true, true);
-    setResizeLimits (560, 708, 1120, 1416);
+    setResizeLimits (designWidth, designHeight, 2 * designWidth, 2 * designHeight);
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (560.0 / 708.0);
+    if (auto* aspectConstrainer = getConstrainer())
+        aspectConstrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     // A click on the background (or on a label or a group frame) takes the
     // keyboard focus from the field or button that had it, so a typed field
@@ -324,7 +330,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     syncStartTimeEditors();
 
     // After updateLanguage, so an update alert speaks the editor's language.
-    Ltc::checkForUpdatesIfDue (isChinese);
+    checkForUpdates (isChinese);
 
     startTimerHz (10);
 }

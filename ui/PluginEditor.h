@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class TessmarLTCGeneratorAudioProcessor;
@@ -20,7 +21,19 @@ class TessmarLTCGeneratorAudioProcessorEditor : public juce::AudioProcessorEdito
                                                 private juce::Timer
 {
 public:
+    // The size the editor is designed at and opens at; the layout's lengths
+    // are those at this width. The host may resize it up to twice this size,
+    // at the same ratio.
+    static constexpr int designWidth = 560;
+    static constexpr int designHeight = 708;
+
+    // Runs the daily update check (Ltc::checkForUpdatesIfDue) once built.
     explicit TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor);
+
+    // The same, with checkForUpdates run in its place, given whether the
+    // editor speaks Simplified Chinese.
+    TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor,
+                                             const std::function<void (bool chinese)>& checkForUpdates);
     ~TessmarLTCGeneratorAudioProcessorEditor() override;
 
     void mouseDoubleClick (const juce::MouseEvent& e) override;

@@ -3,11 +3,10 @@
 #include <cmath>
 
 // Where every control stands, in proportion to the editor's width. Lengths
-// below are those at the design width of 560; px() scales them. Each one is
-// scaled on its own (never summed from scaled values), so that the same
-// length always gives the same pixels, and the Rectangle slices never take
-// more than is left, so a short editor squeezes the last rows instead of
-// overlapping them.
+// below are those at designWidth; px() scales them. Each one is scaled on its
+// own (never summed from scaled values), so that the same length always gives
+// the same pixels, and the Rectangle slices never take more than is left, so
+// a short editor squeezes the last rows instead of overlapping them.
 
 namespace
 {
@@ -34,7 +33,7 @@ namespace
 
 void TessmarLTCGeneratorAudioProcessorEditor::resized()
 {
-    const auto s = (float) getWidth() / 560.0f;
+    const auto s = (float) getWidth() / (float) designWidth;
     const Px px { s };
 
     // The look-and-feel's fonts never go below half size. A new scale also

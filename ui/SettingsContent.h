@@ -31,22 +31,6 @@ public:
                               const juce::Array<juce::MidiDeviceInfo>& devices,
                               const juce::String& currentId, const juce::String& noneText);
 
-    // For tests.
-    juce::Label& getVersionLabel() noexcept { return versionLabel; }
-    juce::Label& getLanguageLabel() noexcept { return languageLabel; }
-    juce::Label& getTimecodeColourLabel() noexcept { return timecodeColourLabel; }
-    juce::Label& getDecodeColourLabel() noexcept { return decodeColourLabel; }
-    juce::Label& getMidiInLabel() noexcept { return midiInLabel; }
-    juce::Label& getMidiOutLabel() noexcept { return midiOutLabel; }
-    juce::ComboBox& getLanguageBox() noexcept { return languageBox; }
-    juce::ComboBox& getTimecodeColourBox() noexcept { return timecodeColourBox; }
-    juce::ComboBox& getDecodeColourBox() noexcept { return decodeColourBox; }
-    juce::ToggleButton& getKeepDecodedToggle() noexcept { return keepDecodedToggle; }
-    juce::ComboBox& getMidiInBox() noexcept { return midiInBox; }
-    juce::ComboBox& getMidiOutBox() noexcept { return midiOutBox; }
-    const juce::StringArray& getMidiInIds() const noexcept { return midiInIds; }
-    const juce::StringArray& getMidiOutIds() const noexcept { return midiOutIds; }
-
 private:
     void timerCallback() override;
     void setParameter (const char* parameterId, float rawValue);
@@ -66,6 +50,9 @@ private:
     juce::Label midiInLabel, midiOutLabel;
     juce::ComboBox midiInBox, midiOutBox;
     juce::StringArray midiInIds, midiOutIds;
+
+    // Tests reach the rows' controls through this (tests/support/UiTestAccess.h).
+    friend struct SettingsContentTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsContent)
 };

@@ -30,6 +30,7 @@ public:
     void refreshColourCombos();
     void updateColours();
 
+private:
     // One read-out as paint draws it.
     struct Item
     {
@@ -56,16 +57,6 @@ public:
     // The text shown when no read-out is chosen.
     juce::String placeholderText() const;
 
-    // For tests: the panel and its controls.
-    bool isPanelOpen() const noexcept { return panelOpen; }
-    juce::TextButton& getGearButton() noexcept { return gearButton; }
-    juce::ToggleButton& getShowToggle (int row) { return showToggles[(size_t) row]; }
-    juce::Slider& getSizeSlider (int row) { return sizeSliders[(size_t) row]; }
-    juce::ComboBox& getColourBox (int row) { return colourBoxes[(size_t) row]; }
-    const juce::String& getCaption (int row) const { return captions[(size_t) row]; }
-    juce::Colour getCaptionColour() const noexcept { return captionColour; }
-
-private:
     void timerCallback() override;
     void togglePanel();
     bool themeIsDark() const;
@@ -91,6 +82,9 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, numRows> showAttachments;
     std::array<std::unique_ptr<SliderAttachment>, numRows> sizeAttachments;
     std::array<std::unique_ptr<ComboBoxAttachment>, numRows> colourAttachments;
+
+    // Tests reach the read-outs and the panel through this (tests/support/UiTestAccess.h).
+    friend struct TimeDisplayContentTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeDisplayContent)
 };

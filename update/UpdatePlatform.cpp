@@ -95,27 +95,6 @@ namespace
 
         std::vector<std::unique_ptr<juce::ChildProcess>> launched;
     };
-
-    std::shared_ptr<UpdatePlatform>& platformSlot()
-    {
-        static std::shared_ptr<UpdatePlatform> slot;
-        return slot;
-    }
-}
-
-UpdatePlatform& updatePlatform()
-{
-    auto& slot = platformSlot();
-
-    if (slot == nullptr)
-        slot = createDesktopUpdatePlatform();
-
-    return *slot;
-}
-
-void replaceUpdatePlatform (std::shared_ptr<UpdatePlatform> replacement)
-{
-    platformSlot() = std::move (replacement);
 }
 
 std::unique_ptr<UpdatePlatform> createDesktopUpdatePlatform()

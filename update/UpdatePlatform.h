@@ -27,7 +27,8 @@ enum UpdateAlertResult
 };
 
 // The two places where the update check meets the desktop: the alert and the
-// web browser. Tests put recorders in place of the desktop version.
+// web browser. A check uses the one its UpdateEnvironment names: the desktop
+// version in the plug-in, recorders in tests.
 class UpdatePlatform
 {
 public:
@@ -40,13 +41,6 @@ public:
     // Opens the address in the user's web browser, without a shell in between.
     virtual void openInBrowser (const juce::String& address) = 0;
 };
-
-// The platform in use (message thread only); the desktop version unless a test
-// replaced it.
-UpdatePlatform& updatePlatform();
-
-// Puts a test's platform in place; nullptr restores the desktop version.
-void replaceUpdatePlatform (std::shared_ptr<UpdatePlatform> replacement);
 
 // The desktop version: a framework alert window and the system's "xdg-open".
 std::unique_ptr<UpdatePlatform> createDesktopUpdatePlatform();

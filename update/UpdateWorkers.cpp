@@ -8,23 +8,11 @@
 
 namespace Ltc
 {
-namespace
-{
-    // What an ending worker touches once it has left this module's code: the
-    // runtime releases this lock and then wakes this condition's waiters, and
-    // a close() may return in between. Never freed, so that both outlive any
-    // set of workers and the module itself (one per load of the module).
-    struct ThreadEnds
-    {
-        std::mutex lock;
-        std::condition_variable ended;
-    };
 
-    ThreadEnds& threadEnds()
-    {
-        static auto* const ends = new ThreadEnds();
-        return *ends;
-    }
+UpdateWorkers::ThreadEnds& UpdateWorkers::threadEnds()
+{
+    static auto* const ends = new ThreadEnds();
+    return *ends;
 }
 
 bool UpdateWorkers::begin()
@@ -105,12 +93,6 @@ bool UpdateWorkers::isClosed() const
     return closed;
 }
 
-int UpdateWorkers::numRunning() const
-{
-    const std::lock_guard<std::mutex> e (threadEnds().lock);
-    return running;
-}
-
 bool UpdateWorkers::close (int waitMs)
 {
     {
@@ -154,24 +136,6 @@ namespace
         std::mutex lock;
         std::shared_ptr<UpdateWorkers> workers;
         bool shutdownHookInstalled = false;
-
-        // Closes and forgets the current workers. Workers left running keep
-        // their set alive past this point, as it must outlive their threads.
-        bool closeCurrent (int waitMs)
-        {
-            std::shared_ptr<UpdateWorkers> closing;
-
-            {
-                const std::lock_guard<std::mutex> l (lock);
-                closing = std::move (workers);
-            }
-
-            if (closing == nullptr || closing->close (waitMs))
-                return true;
-
-            new std::shared_ptr<UpdateWorkers> (closing);   // deliberately never freed
-            return false;
-        }
     };
 
     // Never destroyed, so that the hooks below find it whatever the order in
@@ -182,7 +146,7 @@ namespace
     // framework having shut down first.
     struct ModuleUnloadHook
     {
-        ~ModuleUnloadHook() { current.closeCurrent (kModuleUnloadWaitMs); }
+        ~ModuleUnloadHook() { shutDownUpdateWorkers (kModuleUnloadWaitMs); }
     };
 
     ModuleUnloadHook moduleUnloadHook;
@@ -198,7 +162,7 @@ namespace
                 current.shutdownHookInstalled = false;
             }
 
-            if (! current.closeCurrent (kFrameworkShutdownWaitMs))
+            if (! shutDownUpdateWorkers (kFrameworkShutdownWaitMs))
                 keepModuleLoaded();
         }
     };
@@ -226,9 +190,22 @@ std::shared_ptr<UpdateWorkers> currentUpdateWorkers()
     return result;
 }
 
+// Forgets the current workers before closing them. Workers left running keep
+// their set alive past this point, as it must outlive their threads.
 bool shutDownUpdateWorkers (int waitMs)
 {
-    return current.closeCurrent (waitMs);
+    std::shared_ptr<UpdateWorkers> closing;
+
+    {
+        const std::lock_guard<std::mutex> l (current.lock);
+        closing = std::move (current.workers);
+    }
+
+    if (closing == nullptr || closing->close (waitMs))
+        return true;
+
+    new std::shared_ptr<UpdateWorkers> (closing);   // deliberately never freed
+    return false;
 }
 
 } // namespace Ltc

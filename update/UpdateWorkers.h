@@ -43,7 +43,6 @@ public:
     void handOver (std::function<void()> call);
 
     bool isClosed() const;
-    int numRunning() const;
 
     // Any thread: refuses new work and hand-overs from now on, cancels every
     // open request and waits up to waitMs for the running workers to end.
@@ -51,19 +50,35 @@ public:
     bool close (int waitMs);
 
 private:
+    // What an ending worker touches once it has left this module's code: the
+    // runtime releases this lock and then wakes this condition's waiters, and
+    // a close() may return in between. Never freed, so that both outlive any
+    // set of workers and the module itself (one per load of the module).
+    struct ThreadEnds
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+    };
+
+    static ThreadEnds& threadEnds();
+
     mutable std::mutex lock;
     std::condition_variable changed;
     bool closed = false;
-    int running = 0;   // guarded by the lock of ending threads, not by this one
+    int running = 0;   // guarded by threadEnds().lock, not by this one
     std::set<juce::WebInputStream*> streams;
+
+    // Tests count the running workers through this (tests/support/UpdateTestAccess.h).
+    friend struct UpdateWorkersTestAccess;
 };
 
 // The workers of the current run (message thread), created on first use. When
 // the framework shuts down, or the module is unloaded, they are closed.
 std::shared_ptr<UpdateWorkers> currentUpdateWorkers();
 
-// Closes the current workers as a shutdown does, waiting up to waitMs; the
-// next check starts with a fresh set. True when no worker was left running.
+// What the framework's shutdown and the module's unload do: closes the current
+// workers, waiting up to waitMs; the next check starts with a fresh set. True
+// when no worker was left running.
 bool shutDownUpdateWorkers (int waitMs);
 
 } // namespace Ltc

@@ -29,7 +29,7 @@ class ScopedQuietHome
 public:
     ScopedQuietHome()
     {
-        Ltc::UpdateCheckerTesting::writeState (juce::Time::currentTimeMillis(), {});
+        Ltc::UpdateState::writeState (juce::Time::currentTimeMillis(), {});
     }
 
     const juce::File& dir() const { return home.dir; }

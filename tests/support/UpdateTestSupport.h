@@ -5,12 +5,14 @@
 // update server (tests/support/update_server.py) on 127.0.0.1.
 
 #include "update/UpdateChecker.h"
-#include "update/UpdateCheckerTesting.h"
+#include "update/UpdateEnvironment.h"
 #include "update/UpdatePlatform.h"
+#include "update/UpdateState.h"
 #include "update/UpdateWorkers.h"
 
 #include "support/MessageLoop.h"
 #include "support/UpdateServer.h"
+#include "support/UpdateTestAccess.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -40,12 +42,12 @@ public:
           allProxy ("all_proxy", nullptr),
           allProxyUpper ("ALL_PROXY", nullptr)
     {
-        Ltc::UpdateCheckerTesting::forgetUnsavedState();
+        Ltc::UpdateStateTestAccess::forgetUnsaved();
     }
 
     ~ScopedUserHome()
     {
-        Ltc::UpdateCheckerTesting::forgetUnsavedState();
+        Ltc::UpdateStateTestAccess::forgetUnsaved();
         dir.deleteRecursively();
     }
 
@@ -64,7 +66,7 @@ private:
 
 inline int runningWorkers()
 {
-    return Ltc::currentUpdateWorkers()->numRunning();
+    return Ltc::UpdateWorkersTestAccess::numRunning (*Ltc::currentUpdateWorkers());
 }
 
 // Waits, pumping, until no update worker runs, then handles what they queued.
@@ -104,8 +106,9 @@ public:
     std::unique_ptr<Ltc::UpdatePlatform> browser;
 };
 
-// Every test of a check: a private home, a recorder in place of the desktop,
-// its own server, a clock the test sets; no worker survives the test.
+// Every test of a check: a private home, and an environment of its own: its
+// own server, a clock the test sets, a recorder in place of the desktop. No
+// worker survives the test.
 class UpdateCheckFixture : public ::testing::Test
 {
 protected:
@@ -113,13 +116,13 @@ protected:
     {
         home = std::make_unique<ScopedUserHome>();
         platform = std::make_shared<RecordingPlatform>();
-        Ltc::replaceUpdatePlatform (platform);
 
-        server = std::make_unique<UpdateServer> (home->dir, Ltc::UpdateCheckerTesting::stateFile());
+        server = std::make_unique<UpdateServer> (home->dir, Ltc::UpdateState::stateFile());
         ASSERT_GT (server->port, 0) << "the stand-in update server did not start";
 
-        Ltc::UpdateCheckerTesting::setBaseUrl (server->baseUrl());
-        Ltc::UpdateCheckerTesting::setClock ([this] { return clockMs; });
+        environment.baseUrl = server->baseUrl();
+        environment.currentTimeMs = [this] { return clockMs; };
+        environment.platform = platform;
     }
 
     void TearDown() override
@@ -127,19 +130,20 @@ protected:
         EXPECT_TRUE (Ltc::shutDownUpdateWorkers (10000));
         TestSupport::flushMessages();
 
-        Ltc::UpdateCheckerTesting::setBaseUrl ({});
-        Ltc::UpdateCheckerTesting::setClock (nullptr);
-        Ltc::UpdateCheckerTesting::setRequestDeadlineMs (0);
-        Ltc::replaceUpdatePlatform (nullptr);
-
         server.reset();
         home.reset();
+    }
+
+    // The check an editor makes when it opens, in this test's environment.
+    void check (bool chinese = false)
+    {
+        Ltc::checkForUpdatesIfDue (chinese, environment);
     }
 
     // One opening of an editor, run until its check (if any) is fully handled.
     void openEditor (bool chinese = false)
     {
-        Ltc::checkForUpdatesIfDue (chinese);
+        check (chinese);
         ASSERT_TRUE (settleWorkers());
     }
 
@@ -147,6 +151,7 @@ protected:
     std::unique_ptr<ScopedUserHome> home;
     std::shared_ptr<RecordingPlatform> platform;
     std::unique_ptr<UpdateServer> server;
+    Ltc::UpdateEnvironment environment;
 };
 
 } // namespace UpdateTestSupport

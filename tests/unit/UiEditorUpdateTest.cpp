@@ -1,7 +1,10 @@
 // Opening the editor runs the daily update check, in the editor's language.
+// The editor makes the check in the test's environment in place of the
+// plug-in's own (the hosted bundle's own is tested in UpdateHostTest).
 
 #include "support/ProcessorSupport.h"
 #include "support/UpdateTestSupport.h"
+#include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ TEST_F (UiEditorUpdateCheck, AChineseEditorOffersANewerVersionInChinese)
 
     auto processor = TestSupport::makeProcessor();
     TestSupport::setParam (*processor, "language", 1);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto editor = std::make_unique<TessmarLTCGeneratorAudioProcessorEditor> (*processor, [this] (bool chinese) { check (chinese); });
     ASSERT_TRUE (UpdateTestSupport::settleWorkers());
 
     ASSERT_EQ (server->requests().size(), 1u);

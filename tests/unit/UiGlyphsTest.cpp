@@ -8,6 +8,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/GlyphRecorder.h"
+#include "support/UiTestAccess.h"
 #include "ui/SettingsContent.h"
 #include "ui/SettingsLAF.h"
 #include "ui/TimeDisplayContent.h"
@@ -104,7 +105,7 @@ TEST_F (UiGlyphs, TimeDisplayAndSettingsWindows)
 
         TimeDisplayContent time (*processor, true);
         time.setSize (640, 400);
-        time.getGearButton().onClick();
+        TimeDisplayContentTestAccess (time).gearButton().onClick();
         expectNoBoxes (recorder.paintComponent (time), lang + " time display");
         expectMenusWithoutBoxes (time, lang + " time display");
 

@@ -2,6 +2,7 @@
 // lists through fake MIDI devices, what each control writes and when the
 // editor's callback runs, and how it follows the language and the theme.
 
+#include "support/UiTestAccess.h"
 #include "support/UiTestSupport.h"
 #include "ui/Palette.h"
 #include "ui/SettingsContent.h"
@@ -60,17 +61,17 @@ namespace
 
 TEST_F (UiSettingsContent, RowsOfTheLayout)
 {
-    auto& c = open();
-    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (0, 0, 620, 272));
+    SettingsContentTestAccess c (open());
+    EXPECT_EQ (c.content.getBounds(), juce::Rectangle<int> (0, 0, 620, 272));
 
     const struct { juce::Component* child; juce::Rectangle<int> bounds; } rows[] = {
-        { &c.getVersionLabel(), { 6, 6, 608, 24 } },
-        { &c.getLanguageLabel(), { 6, 34, 180, 30 } },        { &c.getLanguageBox(), { 192, 34, 420, 30 } },
-        { &c.getTimecodeColourLabel(), { 6, 72, 180, 30 } },  { &c.getTimecodeColourBox(), { 192, 72, 420, 30 } },
-        { &c.getDecodeColourLabel(), { 6, 110, 180, 30 } },   { &c.getDecodeColourBox(), { 192, 110, 420, 30 } },
-        { &c.getKeepDecodedToggle(), { 6, 148, 608, 30 } },
-        { &c.getMidiInLabel(), { 6, 186, 180, 30 } },         { &c.getMidiInBox(), { 192, 186, 420, 30 } },
-        { &c.getMidiOutLabel(), { 6, 224, 180, 30 } },        { &c.getMidiOutBox(), { 192, 224, 420, 30 } },
+        { &c.versionLabel(), { 6, 6, 608, 24 } },
+        { &c.languageLabel(), { 6, 34, 180, 30 } },        { &c.languageBox(), { 192, 34, 420, 30 } },
+        { &c.timecodeColourLabel(), { 6, 72, 180, 30 } },  { &c.timecodeColourBox(), { 192, 72, 420, 30 } },
+        { &c.decodeColourLabel(), { 6, 110, 180, 30 } },   { &c.decodeColourBox(), { 192, 110, 420, 30 } },
+        { &c.keepDecodedToggle(), { 6, 148, 608, 30 } },
+        { &c.midiInLabel(), { 6, 186, 180, 30 } },         { &c.midiInBox(), { 192, 186, 420, 30 } },
+        { &c.midiOutLabel(), { 6, 224, 180, 30 } },        { &c.midiOutBox(), { 192, 224, 420, 30 } },
     };
 
     for (const auto& row : rows)
@@ -80,24 +81,24 @@ TEST_F (UiSettingsContent, RowsOfTheLayout)
     }
 
     // Chinese by default; the controls start from the parameters.
-    EXPECT_EQ (c.getVersionLabel().getText(), juce::String::fromUTF8 ("当前版本：2.6.21"));
-    EXPECT_EQ (c.getMidiOutLabel().getText(), juce::String::fromUTF8 ("MIDI 输出设备"));
-    EXPECT_EQ (c.getLanguageBox().getSelectedId(), 2);
-    EXPECT_EQ (c.getTimecodeColourBox().getSelectedItemIndex(), 0);
-    EXPECT_EQ (c.getDecodeColourBox().getSelectedItemIndex(), 6);
-    EXPECT_EQ (c.getDecodeColourBox().getText(), juce::String::fromUTF8 ("青色"));
-    EXPECT_TRUE (c.getKeepDecodedToggle().getToggleState());
+    EXPECT_EQ (c.versionLabel().getText(), juce::String::fromUTF8 ("当前版本：2.6.21"));
+    EXPECT_EQ (c.midiOutLabel().getText(), juce::String::fromUTF8 ("MIDI 输出设备"));
+    EXPECT_EQ (c.languageBox().getSelectedId(), 2);
+    EXPECT_EQ (c.timecodeColourBox().getSelectedItemIndex(), 0);
+    EXPECT_EQ (c.decodeColourBox().getSelectedItemIndex(), 6);
+    EXPECT_EQ (c.decodeColourBox().getText(), juce::String::fromUTF8 ("青色"));
+    EXPECT_TRUE (c.keepDecodedToggle().getToggleState());
 }
 
 TEST_F (UiSettingsContent, DeviceListsFromTheSystemsDevices)
 {
     // No devices: only the none item, selected.
     {
-        auto& c = open();
-        EXPECT_EQ (itemTexts (c.getMidiInBox()), juce::StringArray (juce::String::fromUTF8 ("无#1")));
-        EXPECT_EQ (itemTexts (c.getMidiOutBox()), juce::StringArray (juce::String::fromUTF8 ("无#1")));
-        EXPECT_EQ (c.getMidiInBox().getSelectedId(), 1);
-        EXPECT_EQ (c.getMidiOutBox().getSelectedId(), 1);
+        SettingsContentTestAccess c (open());
+        EXPECT_EQ (itemTexts (c.midiInBox()), juce::StringArray (juce::String::fromUTF8 ("无#1")));
+        EXPECT_EQ (itemTexts (c.midiOutBox()), juce::StringArray (juce::String::fromUTF8 ("无#1")));
+        EXPECT_EQ (c.midiInBox().getSelectedId(), 1);
+        EXPECT_EQ (c.midiOutBox().getSelectedId(), 1);
     }
 
     // A stored input that is not present shows "none" and stays stored; a
@@ -107,21 +108,21 @@ TEST_F (UiSettingsContent, DeviceListsFromTheSystemsDevices)
     processor->setMtcInputDevice ("unplugged");
     processor->setMtcOutputDevice ("out-2");
 
-    auto& c = open();
-    EXPECT_EQ (itemTexts (c.getMidiInBox()), juce::StringArray (juce::String::fromUTF8 ("无#1"), "Desk A#2", "Desk C#4"));
-    EXPECT_EQ (c.getMidiInIds(), juce::StringArray ("in-1", "in-x", "in-2"));
-    EXPECT_EQ (c.getMidiInBox().getSelectedId(), 1);
+    SettingsContentTestAccess c (open());
+    EXPECT_EQ (itemTexts (c.midiInBox()), juce::StringArray (juce::String::fromUTF8 ("无#1"), "Desk A#2", "Desk C#4"));
+    EXPECT_EQ (c.midiInIds(), juce::StringArray ("in-1", "in-x", "in-2"));
+    EXPECT_EQ (c.midiInBox().getSelectedId(), 1);
     EXPECT_EQ (processor->getMtcInputDeviceId(), "unplugged");
-    EXPECT_EQ (c.getMidiOutBox().getSelectedId(), 3);
+    EXPECT_EQ (c.midiOutBox().getSelectedId(), 3);
 
     // Picking an item chooses its identifier, "none" chooses no device.
     struct Pick { juce::ComboBox* box; int id; bool input; const char* chosen; };
     const Pick picks[] = {
-        { &c.getMidiInBox(), 4, true, "in-2" },
-        { &c.getMidiInBox(), 2, true, "in-1" },
-        { &c.getMidiInBox(), 1, true, "" },
-        { &c.getMidiOutBox(), 2, false, "out-1" },
-        { &c.getMidiOutBox(), 1, false, "" },
+        { &c.midiInBox(), 4, true, "in-2" },
+        { &c.midiInBox(), 2, true, "in-1" },
+        { &c.midiInBox(), 1, true, "" },
+        { &c.midiOutBox(), 2, false, "out-1" },
+        { &c.midiOutBox(), 1, false, "" },
     };
 
     for (const auto& pick : picks)
@@ -136,17 +137,17 @@ TEST_F (UiSettingsContent, DeviceListsFromTheSystemsDevices)
 
 TEST_F (UiSettingsContent, WhatEachControlWritesAndWhenTheEditorIsCalledBack)
 {
-    auto& c = open();
+    SettingsContentTestAccess c (open());
 
-    c.getTimecodeColourBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    c.timecodeColourBox().setSelectedItemIndex (3, juce::sendNotificationSync);
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::timecodeColour)), 3);
     EXPECT_EQ (callbacks, 1);
 
-    c.getDecodeColourBox().setSelectedItemIndex (9, juce::sendNotificationSync);
+    c.decodeColourBox().setSelectedItemIndex (9, juce::sendNotificationSync);
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::decodeTimeColour)), 9);
     EXPECT_EQ (callbacks, 2);
 
-    c.getKeepDecodedToggle().triggerClick();
+    c.keepDecodedToggle().triggerClick();
     ASSERT_TRUE (TestSupport::pumpUntil ([this] { return ! Ltc::paramIsOn (processor->readParam (Ids::keepDecodedTime)); }));
     EXPECT_FLOAT_EQ (processor->readParam (Ids::keepDecodedTime), 0.0f);
     EXPECT_EQ (callbacks, 2);
@@ -155,8 +156,8 @@ TEST_F (UiSettingsContent, WhatEachControlWritesAndWhenTheEditorIsCalledBack)
     TestSupport::setParam (*processor, Ids::timecodeColour, 5.0f);
     TestSupport::setParam (*processor, Ids::keepDecodedTime, 1.0f);
     TestSupport::pumpFor (250);
-    EXPECT_EQ (c.getTimecodeColourBox().getSelectedItemIndex(), 3);
-    EXPECT_FALSE (c.getKeepDecodedToggle().getToggleState());
+    EXPECT_EQ (c.timecodeColourBox().getSelectedItemIndex(), 3);
+    EXPECT_FALSE (c.keepDecodedToggle().getToggleState());
 }
 
 TEST_F (UiSettingsContent, ALanguageSwitchRecaptionsAndRefillsButKeepsColoursAndTheVersionLine)
@@ -164,25 +165,25 @@ TEST_F (UiSettingsContent, ALanguageSwitchRecaptionsAndRefillsButKeepsColoursAnd
     devices.inputs = { device ("Desk A", "in-1") };
     processor->setMtcInputDevice ("in-1");
     TestSupport::setParam (*processor, Ids::timecodeColour, 3.0f);
-    auto& c = open();
-    const auto version = c.getVersionLabel().getText();
+    SettingsContentTestAccess c (open());
+    const auto version = c.versionLabel().getText();
 
-    c.getLanguageBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    c.languageBox().setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::language)), 0);
     EXPECT_EQ (callbacks, 1);
 
-    EXPECT_EQ (c.getLanguageLabel().getText(), "Language");
-    EXPECT_EQ (c.getTimecodeColourLabel().getText(), "Generate Colour");
-    EXPECT_EQ (c.getDecodeColourLabel().getText(), "Decode Colour");
-    EXPECT_EQ (c.getKeepDecodedToggle().getButtonText(), "Keep Last Decoded Time");
-    EXPECT_EQ (c.getMidiInLabel().getText(), "MIDI Input Device");
-    EXPECT_EQ (c.getMidiOutLabel().getText(), "MIDI Output Device");
-    EXPECT_EQ (c.getTimecodeColourBox().getText(), "Blue");
-    EXPECT_EQ (c.getDecodeColourBox().getText(), Ltc::Palette::names (false)[6]);
-    EXPECT_EQ (itemTexts (c.getMidiInBox()), juce::StringArray ("None#1", "Desk A#2"));
-    EXPECT_EQ (c.getMidiInBox().getSelectedId(), 2);
-    EXPECT_EQ (itemTexts (c.getLanguageBox()), juce::StringArray ("English#1", juce::String::fromUTF8 ("简体中文#2")));
-    EXPECT_EQ (c.getVersionLabel().getText(), version);
+    EXPECT_EQ (c.languageLabel().getText(), "Language");
+    EXPECT_EQ (c.timecodeColourLabel().getText(), "Generate Colour");
+    EXPECT_EQ (c.decodeColourLabel().getText(), "Decode Colour");
+    EXPECT_EQ (c.keepDecodedToggle().getButtonText(), "Keep Last Decoded Time");
+    EXPECT_EQ (c.midiInLabel().getText(), "MIDI Input Device");
+    EXPECT_EQ (c.midiOutLabel().getText(), "MIDI Output Device");
+    EXPECT_EQ (c.timecodeColourBox().getText(), "Blue");
+    EXPECT_EQ (c.decodeColourBox().getText(), Ltc::Palette::names (false)[6]);
+    EXPECT_EQ (itemTexts (c.midiInBox()), juce::StringArray ("None#1", "Desk A#2"));
+    EXPECT_EQ (c.midiInBox().getSelectedId(), 2);
+    EXPECT_EQ (itemTexts (c.languageBox()), juce::StringArray ("English#1", juce::String::fromUTF8 ("简体中文#2")));
+    EXPECT_EQ (c.versionLabel().getText(), version);
     // Nothing else was written.
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::timecodeColour)), 3);
     EXPECT_EQ (processor->getMtcInputDeviceId(), "in-1");
@@ -190,27 +191,27 @@ TEST_F (UiSettingsContent, ALanguageSwitchRecaptionsAndRefillsButKeepsColoursAnd
     // Back to Chinese from elsewhere (the editor): re-captioned by the timer,
     // without calling back.
     TestSupport::setParam (*processor, Ids::language, 1.0f);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.getLanguageLabel().getText() == juce::String::fromUTF8 ("语言"); }));
-    EXPECT_EQ (itemTexts (c.getMidiInBox())[0], juce::String::fromUTF8 ("无#1"));
-    EXPECT_EQ (c.getTimecodeColourBox().getText(), juce::String::fromUTF8 ("蓝色"));
-    EXPECT_EQ (c.getLanguageBox().getSelectedId(), 1); // moved by the user only
+    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.languageLabel().getText() == juce::String::fromUTF8 ("语言"); }));
+    EXPECT_EQ (itemTexts (c.midiInBox())[0], juce::String::fromUTF8 ("无#1"));
+    EXPECT_EQ (c.timecodeColourBox().getText(), juce::String::fromUTF8 ("蓝色"));
+    EXPECT_EQ (c.languageBox().getSelectedId(), 1); // moved by the user only
     EXPECT_EQ (callbacks, 1);
 }
 
 TEST_F (UiSettingsContent, FollowsTheThemeWithinATimerPeriod)
 {
-    auto& c = open();
-    EXPECT_EQ (c.getMidiInLabel().findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
+    SettingsContentTestAccess c (open());
+    EXPECT_EQ (c.midiInLabel().findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
 
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.getMidiInLabel().findColour (juce::Label::textColourId) == juce::Colour (0xff000000); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.midiInLabel().findColour (juce::Label::textColourId) == juce::Colour (0xff000000); }));
 #ifndef TCT_SANITIZE_BUILD
     EXPECT_LE (juce::Time::getMillisecondCounter() - start, 300u);
 #endif
 
-    EXPECT_EQ (c.getKeepDecodedToggle().findColour (juce::ToggleButton::tickColourId), juce::Colour (0xff000000));
-    EXPECT_EQ (c.getMidiOutBox().findColour (juce::ComboBox::textColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (c.keepDecodedToggle().findColour (juce::ToggleButton::tickColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (c.midiOutBox().findColour (juce::ComboBox::textColourId), juce::Colour (0xff000000));
     EXPECT_EQ (laf->findColour (juce::ListBox::backgroundColourId), juce::Colour (0xffffffff));
     EXPECT_EQ (laf->findColour (juce::ScrollBar::thumbColourId), juce::Colour (0xff909090));
     EXPECT_EQ (laf->getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::windowBackground),
@@ -240,11 +241,11 @@ TEST_F (UiSettingsContent, PicksRightAfterAChangeElsewhereStillWrite)
     TestSupport::setParam (*processor, Ids::language, 0.0f);
     TestSupport::setParam (*processor, Ids::timecodeColour, 3.0f);
     TestSupport::setParam (*processor, Ids::keepDecodedTime, 0.0f);
-    auto& c = open();
+    SettingsContentTestAccess c (open());
 
-    c.getLanguageBox().setSelectedItemIndex (1, juce::sendNotificationSync);
-    c.getTimecodeColourBox().setSelectedItemIndex (0, juce::sendNotificationSync);
-    c.getKeepDecodedToggle().setToggleState (true, juce::sendNotificationSync);
+    c.languageBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    c.timecodeColourBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    c.keepDecodedToggle().setToggleState (true, juce::sendNotificationSync);
 
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::language)), 1);
     EXPECT_EQ (Ltc::paramToInt (processor->readParam (Ids::timecodeColour)), 0);

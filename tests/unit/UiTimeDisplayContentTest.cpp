@@ -2,6 +2,7 @@
 // the area, the panel's layout, what each read-out shows, and how the content
 // follows the language and the theme. Also its screenshots.
 
+#include "support/UiTestAccess.h"
 #include "support/UiTestSupport.h"
 #include "ui/Palette.h"
 #include "ui/TimeDisplayContent.h"
@@ -14,7 +15,7 @@
 namespace
 {
     namespace Ids = Ltc::ParamIds;
-    using Item = TimeDisplayContent::Item;
+    using Item = TimeDisplayContentTestAccess::Item;
 
     const char* const showIds[] = { Ids::showGenTime, Ids::showLtcTime, Ids::showMtcTime, Ids::showLocalTime };
     const char* const sizeIds[] = { Ids::sizeGenTime, Ids::sizeLtcTime, Ids::sizeMtcTime, Ids::sizeLocalTime };
@@ -74,7 +75,7 @@ namespace
 
 TEST_F (UiTimeDisplayContent, DefaultsShareTheAreaAndFitTheTimeToTheWidth)
 {
-    auto& c = open();
+    TimeDisplayContentTestAccess c (open());
     const auto items = c.buildItems();
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[0].caption, juce::String::fromUTF8 ("生成时间"));
@@ -84,7 +85,7 @@ TEST_F (UiTimeDisplayContent, DefaultsShareTheAreaAndFitTheTimeToTheWidth)
     EXPECT_EQ (items[1].colour, Ltc::Palette::colour (6));
 
     EXPECT_EQ (c.readoutArea(), juce::Rectangle<int> (0, 0, 640, 400));
-    const auto placed = TimeDisplayContent::placeItems (items, c.readoutArea());
+    const auto placed = TimeDisplayContentTestAccess::placeItems (items, c.readoutArea());
     ASSERT_EQ (placed.size(), 2u);
 
     for (size_t i = 0; i < 2; ++i)
@@ -118,7 +119,7 @@ TEST_F (UiTimeDisplayContent, HeightsFollowTheWeightsAndAddUpToTheArea)
         for (float w : c.weights)
             items.push_back ({ "Caption", "01:02:03:04", w, juce::Colours::white });
 
-        const auto placed = TimeDisplayContent::placeItems (items, { 0, 0, 640, c.areaHeight });
+        const auto placed = TimeDisplayContentTestAccess::placeItems (items, { 0, 0, 640, c.areaHeight });
         ASSERT_EQ (placed.size(), c.heights.size());
 
         int y = 0;
@@ -137,25 +138,25 @@ TEST_F (UiTimeDisplayContent, SizesHaveFloorsAndANarrowWindowFitsOnce)
     const Item item { "Caption", "23:59:59:29", 1.0f, juce::Colours::white };
 
     // Tiny items: caption at least 14, time at least 16 before the fit.
-    auto placed = TimeDisplayContent::placeItems ({ item, item }, { 0, 0, 2000, 40 });
+    auto placed = TimeDisplayContentTestAccess::placeItems ({ item, item }, { 0, 0, 2000, 40 });
     EXPECT_EQ (placed[0].captionHeight, 14);
     EXPECT_FLOAT_EQ (placed[0].timeHeight, 16.0f);
 
     // 200 wide: the time is measured once at 124 and scaled to 192 pixels.
-    placed = TimeDisplayContent::placeItems ({ item, item }, { 0, 0, 200, 400 });
+    placed = TimeDisplayContentTestAccess::placeItems ({ item, item }, { 0, 0, 200, 400 });
     const float w = std::ceil (boldWidth (item.text, 124.0f));
     ASSERT_GT (w, 192.0f);
     EXPECT_FLOAT_EQ (placed[0].timeHeight, 124.0f * 192.0f / w);
 
     // Narrower than 18: the fit width does not fall below 10.
-    placed = TimeDisplayContent::placeItems ({ item }, { 0, 0, 12, 400 });
+    placed = TimeDisplayContentTestAccess::placeItems ({ item }, { 0, 0, 12, 400 });
     EXPECT_FLOAT_EQ (placed[0].timeHeight, 0.62f * 400.0f * 10.0f / std::ceil (boldWidth (item.text, 0.62f * 400.0f)));
 }
 
 TEST_F (UiTimeDisplayContent, PlaceholderWhenNothingIsShownInBothLanguages)
 {
     showOnly ({});
-    auto& c = open();
+    TimeDisplayContentTestAccess c (open());
     EXPECT_TRUE (c.buildItems().empty());
     EXPECT_EQ (c.placeholderText(), juce::String::fromUTF8 ("（未勾选任何时间项）"));
 
@@ -163,44 +164,44 @@ TEST_F (UiTimeDisplayContent, PlaceholderWhenNothingIsShownInBothLanguages)
     EXPECT_EQ (c.placeholderText(), "(No time selected)");
 
     // Above the open panel.
-    c.getGearButton().onClick();
+    c.gearButton().onClick();
     EXPECT_EQ (c.readoutArea(), juce::Rectangle<int> (0, 0, 640, 232));
 }
 
 TEST_F (UiTimeDisplayContent, PanelRowsAndGear)
 {
-    auto& c = open();
-    EXPECT_EQ (c.getGearButton().getBounds(), juce::Rectangle<int> (592, 8, 40, 32));
-    EXPECT_EQ (c.getGearButton().getButtonText(), juce::String::fromUTF8 ("⚙"));
+    TimeDisplayContentTestAccess c (open());
+    EXPECT_EQ (c.gearButton().getBounds(), juce::Rectangle<int> (592, 8, 40, 32));
+    EXPECT_EQ (c.gearButton().getButtonText(), juce::String::fromUTF8 ("⚙"));
     EXPECT_FALSE (c.isPanelOpen());
-    EXPECT_FALSE (c.getShowToggle (0).isVisible());
+    EXPECT_FALSE (c.showToggle (0).isVisible());
 
-    c.getGearButton().triggerClick();
+    c.gearButton().triggerClick();
     ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.isPanelOpen(); }));
 
     const int rowY[] = { 242, 278, 314, 350 };
     for (int r = 0; r < 4; ++r)
     {
         SCOPED_TRACE (r);
-        EXPECT_TRUE (c.getShowToggle (r).isVisible());
-        EXPECT_TRUE (c.getSizeSlider (r).isVisible());
-        EXPECT_TRUE (c.getColourBox (r).isVisible());
-        EXPECT_EQ (c.getShowToggle (r).getBounds(), juce::Rectangle<int> (10, rowY[r], 108, 32));
-        EXPECT_EQ (c.getColourBox (r).getBounds(), juce::Rectangle<int> (124, rowY[r], 92, 32));
-        EXPECT_EQ (c.getSizeSlider (r).getBounds(), juce::Rectangle<int> (222, rowY[r], 408, 32));
+        EXPECT_TRUE (c.showToggle (r).isVisible());
+        EXPECT_TRUE (c.sizeSlider (r).isVisible());
+        EXPECT_TRUE (c.colourBox (r).isVisible());
+        EXPECT_EQ (c.showToggle (r).getBounds(), juce::Rectangle<int> (10, rowY[r], 108, 32));
+        EXPECT_EQ (c.colourBox (r).getBounds(), juce::Rectangle<int> (124, rowY[r], 92, 32));
+        EXPECT_EQ (c.sizeSlider (r).getBounds(), juce::Rectangle<int> (222, rowY[r], 408, 32));
     }
     EXPECT_EQ (c.readoutArea(), juce::Rectangle<int> (0, 0, 640, 232));
 
-    c.getGearButton().onClick();
+    c.gearButton().onClick();
     EXPECT_FALSE (c.isPanelOpen());
-    EXPECT_FALSE (c.getSizeSlider (3).isVisible());
+    EXPECT_FALSE (c.sizeSlider (3).isVisible());
     EXPECT_EQ (c.readoutArea(), juce::Rectangle<int> (0, 0, 640, 400));
 }
 
 TEST_F (UiTimeDisplayContent, LtcKeepsItsLastTimeOnlyWhenAskedAndMtcNever)
 {
     showOnly ({ 1, 2 });
-    auto& c = open();
+    TimeDisplayContentTestAccess c (open());
     const auto packed = Ltc::packTimecode (1, 2, 3, 4, false);
     const auto text = [&c] (size_t i) { return c.buildItems()[i].text; };
 
@@ -229,17 +230,17 @@ TEST_F (UiTimeDisplayContent, LtcKeepsItsLastTimeOnlyWhenAskedAndMtcNever)
 TEST_F (UiTimeDisplayContent, FollowsLanguageAndThemeWithinATickChangingNoParameter)
 {
     TestSupport::setParam (*processor, "ltcTimeColour", 4.0f);
-    auto& c = open();
+    TimeDisplayContentTestAccess c (open());
     const auto before = allParameters (*processor);
 
-    EXPECT_EQ (c.getShowToggle (3).getButtonText(), juce::String::fromUTF8 ("本机时间"));
-    EXPECT_EQ (c.getColourBox (1).getText(), juce::String::fromUTF8 ("黄色"));
-    EXPECT_EQ (c.getCaptionColour(), juce::Colour (0xff9a9a9a));
+    EXPECT_EQ (c.showToggle (3).getButtonText(), juce::String::fromUTF8 ("本机时间"));
+    EXPECT_EQ (c.colourBox (1).getText(), juce::String::fromUTF8 ("黄色"));
+    EXPECT_EQ (c.captionColour(), juce::Colour (0xff9a9a9a));
 
     TestSupport::setParam (*processor, Ids::language, 0.0f);
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.getCaption (0) == "Generate" && c.getCaptionColour() == juce::Colour (0xff666666); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.caption (0) == "Generate" && c.captionColour() == juce::Colour (0xff666666); }));
     // One tick is 100 ms; the sanitizer tree may be slower to get there.
 #ifndef TCT_SANITIZE_BUILD
     EXPECT_LE (juce::Time::getMillisecondCounter() - start, 250u);
@@ -250,12 +251,12 @@ TEST_F (UiTimeDisplayContent, FollowsLanguageAndThemeWithinATickChangingNoParame
     for (int r = 0; r < 4; ++r)
     {
         SCOPED_TRACE (r);
-        EXPECT_EQ (c.getCaption (r), english[r]);
-        EXPECT_EQ (c.getShowToggle (r).getButtonText(), english[r]);
-        EXPECT_EQ (c.getColourBox (r).getNumItems(), 10);
-        EXPECT_EQ (c.getColourBox (r).getSelectedItemIndex(), colours[r]);
-        EXPECT_EQ (c.getColourBox (r).getText(), Ltc::Palette::names (false)[colours[r]]);
-        EXPECT_EQ (c.getShowToggle (r).findColour (juce::ToggleButton::textColourId), juce::Colour (0xff000000));
+        EXPECT_EQ (c.caption (r), english[r]);
+        EXPECT_EQ (c.showToggle (r).getButtonText(), english[r]);
+        EXPECT_EQ (c.colourBox (r).getNumItems(), 10);
+        EXPECT_EQ (c.colourBox (r).getSelectedItemIndex(), colours[r]);
+        EXPECT_EQ (c.colourBox (r).getText(), Ltc::Palette::names (false)[colours[r]]);
+        EXPECT_EQ (c.showToggle (r).findColour (juce::ToggleButton::textColourId), juce::Colour (0xff000000));
     }
 
     auto after = allParameters (*processor);
@@ -267,13 +268,13 @@ TEST_F (UiTimeDisplayContent, FollowsLanguageAndThemeWithinATickChangingNoParame
 // Typed "nan" would be saved with the project and squeeze every other read-out.
 TEST_F (UiTimeDisplayContent, SizeBoxesTakeOnlyFiniteNumbers)
 {
-    auto& c = open();
+    TimeDisplayContentTestAccess c (open());
 
     for (int r = 0; r < 4; ++r)
     {
         SCOPED_TRACE (r);
         juce::Label* box = nullptr;
-        for (auto* child : c.getSizeSlider (r).getChildren())
+        for (auto* child : c.sizeSlider (r).getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
                 box = label;
         ASSERT_NE (box, nullptr);
@@ -288,7 +289,7 @@ TEST_F (UiTimeDisplayContent, SizeBoxesTakeOnlyFiniteNumbers)
         EXPECT_FLOAT_EQ (processor->readParam (sizeIds[r]), 2.5f);
     }
 
-    const auto placed = TimeDisplayContent::placeItems (c.buildItems(), c.readoutArea());
+    const auto placed = TimeDisplayContentTestAccess::placeItems (c.buildItems(), c.readoutArea());
     ASSERT_EQ (placed.size(), 2u);
     EXPECT_EQ (placed[0].height, 200);
 }
@@ -304,14 +305,14 @@ TEST_F (UiTimeDisplayContent, Screenshots)
 
     auto& dark = open();
     EXPECT_TRUE (TestSupport::saveScreenshot (dark, "time-display-dark").existsAsFile());
-    dark.getGearButton().onClick();
+    TimeDisplayContentTestAccess (dark).gearButton().onClick();
     EXPECT_TRUE (TestSupport::saveScreenshot (dark, "time-display-dark-panel").existsAsFile());
 
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
     TestSupport::setParam (*processor, Ids::language, 0.0f);
     auto& light = open();
     EXPECT_TRUE (TestSupport::saveScreenshot (light, "time-display-light").existsAsFile());
-    light.getGearButton().onClick();
+    TimeDisplayContentTestAccess (light).gearButton().onClick();
     EXPECT_TRUE (TestSupport::saveScreenshot (light, "time-display-light-panel").existsAsFile());
 
     TestSupport::setParam (*processor, Ids::darkTheme, 1.0f);
@@ -319,6 +320,6 @@ TEST_F (UiTimeDisplayContent, Screenshots)
     showOnly ({});
     auto& empty = open();
     EXPECT_TRUE (TestSupport::saveScreenshot (empty, "time-display-placeholder-zh").existsAsFile());
-    empty.getGearButton().onClick();
+    TimeDisplayContentTestAccess (empty).gearButton().onClick();
     EXPECT_TRUE (TestSupport::saveScreenshot (empty, "time-display-placeholder-zh-panel").existsAsFile());
 }

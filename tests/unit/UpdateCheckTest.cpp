@@ -3,11 +3,12 @@
 // deadlines, and shutting the workers down while a request is under way.
 
 #include "support/UpdateTestSupport.h"
+#include "update/UpdateVersion.h"
 
 #include <gtest/gtest.h>
 
 using namespace UpdateTestSupport;
-namespace T = Ltc::UpdateCheckerTesting;
+using State = Ltc::UpdateState;
 
 namespace
 {
@@ -25,7 +26,7 @@ namespace
     protected:
         void putStateText (const juce::String& text)
         {
-            const auto f = T::stateFile();
+            const auto f = State::stateFile();
             ASSERT_TRUE (f.getParentDirectory().createDirectory());
             ASSERT_TRUE (f.replaceWithText (text));
         }
@@ -94,20 +95,20 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
     {
         SCOPED_TRACE (c.name);
         putStateText ("{\"lastCheckMs\": " + c.storedTime + ", \"ignoredVersion\": \"2.5\"}");
-        const auto before = T::stateFile().loadFileAsString();
+        const auto before = State::stateFile().loadFileAsString();
 
         openEditor();
 
         if (c.due)
         {
             EXPECT_EQ (server->requests().size(), ++requestsSoFar);
-            EXPECT_EQ (T::readLastCheckMs(), clockMs);
-            EXPECT_EQ (T::readIgnoredVersion(), "2.5");
+            EXPECT_EQ (State::readLastCheckMs(), clockMs);
+            EXPECT_EQ (State::readIgnoredVersion(), "2.5");
         }
         else
         {
             EXPECT_EQ (server->requests().size(), requestsSoFar);
-            EXPECT_EQ (T::stateFile().loadFileAsString(), before);
+            EXPECT_EQ (State::stateFile().loadFileAsString(), before);
         }
     }
 }
@@ -117,7 +118,7 @@ TEST_F (UpdateCheck, DueOnlyAfterADayAndNeverHeldBackByAbsurdStoredTimes)
 // written again, which then takes what the process kept.
 TEST_F (UpdateCheck, AStateThatCannotBeSavedIsKeptByTheProcess)
 {
-    const auto folder = T::stateFile().getParentDirectory();
+    const auto folder = State::stateFile().getParentDirectory();
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
@@ -142,8 +143,8 @@ TEST_F (UpdateCheck, AStateThatCannotBeSavedIsKeptByTheProcess)
     openEditor();
     EXPECT_EQ (server->requests().size(), 3u);
     EXPECT_EQ (platform->alerts.size(), 1u);
-    const auto saved = T::readState();
-    EXPECT_EQ (storedTimeIn (T::stateFile().loadFileAsString()), clockMs);
+    const auto saved = State::readState();
+    EXPECT_EQ (storedTimeIn (State::stateFile().loadFileAsString()), clockMs);
     EXPECT_EQ (saved.getProperty ("ignoredVersion", {}).toString(), "2.7");
 }
 
@@ -151,12 +152,12 @@ TEST_F (UpdateCheck, ASecondEditorWhileACheckRunsStartsNone)
 {
     server->setMode ("hang");
 
-    Ltc::checkForUpdatesIfDue (false);
+    check (false);
     ASSERT_TRUE (server->waitForEvents ("request", 1));
 
-    Ltc::checkForUpdatesIfDue (true);
+    check (true);
     clockMs += kDay - 1;
-    Ltc::checkForUpdatesIfDue (false);
+    check (false);
 
     EXPECT_EQ (runningWorkers(), 1);
     EXPECT_EQ (server->requests().size(), 1u);
@@ -266,7 +267,7 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
     {
         SCOPED_TRACE (c.name);
         platform->alerts.clear();
-        T::writeState (0, c.deferred);
+        State::writeState (0, c.deferred);
         if (c.wire.has_value())
             server->setControl (UpdateServer::object ({ { "raw", *c.wire }, { "raw_padding", c.wirePadding } }));
         else if (c.gzipPadding >= 0)
@@ -310,16 +311,16 @@ TEST_F (UpdateCheck, UnreachableServerShowsNothingAndWaitsADay)
         ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
         closedPort = probe.getBoundPort();
     }
-    T::setBaseUrl ("http://127.0.0.1:" + juce::String (closedPort));
+    environment.baseUrl = "http://127.0.0.1:" + juce::String (closedPort);
 
     openEditor();
     EXPECT_TRUE (platform->alerts.empty());
-    EXPECT_EQ (T::readLastCheckMs(), clockMs);
+    EXPECT_EQ (State::readLastCheckMs(), clockMs);
 
     clockMs += kDay - 1;
-    Ltc::checkForUpdatesIfDue (false);
+    check (false);
     EXPECT_EQ (runningWorkers(), 0);
-    EXPECT_EQ (T::readLastCheckMs(), clockMs - kDay + 1);
+    EXPECT_EQ (State::readLastCheckMs(), clockMs - kDay + 1);
 }
 
 TEST_F (UpdateCheck, FollowsThreeRedirectsButNotFourNorToALocalFile)
@@ -339,7 +340,7 @@ TEST_F (UpdateCheck, FollowsThreeRedirectsButNotFourNorToALocalFile)
     {
         SCOPED_TRACE (c.name);
         platform->alerts.clear();
-        T::writeState (0, {});
+        State::writeState (0, {});
         server->setControl (c.control);
 
         openEditor();
@@ -368,18 +369,18 @@ TEST_F (UpdateCheck, DownloadOpensOnlyAddressesOnTheUpdateServer)
         SCOPED_TRACE (c.downloadUrlMember);
         platform->alerts.clear();
         platform->opened.clear();
-        T::writeState (0, {});
+        State::writeState (0, {});
         server->answer (juce::String ("{\"latest_version\": \"2.7\"") + c.downloadUrlMember + "}");
 
         openEditor();
         ASSERT_EQ (platform->alerts.size(), 1u);
 
-        const auto stateBefore = T::stateFile().loadFileAsString();
+        const auto stateBefore = State::stateFile().loadFileAsString();
         platform->alerts[0].onResult (Ltc::updateAlertDownload);
 
         ASSERT_EQ (platform->opened.size(), 1u);
         EXPECT_EQ (platform->opened[0], c.opened);
-        EXPECT_EQ (T::stateFile().loadFileAsString(), stateBefore) << "Download writes nothing";
+        EXPECT_EQ (State::stateFile().loadFileAsString(), stateBefore) << "Download writes nothing";
     }
 }
 
@@ -389,15 +390,15 @@ TEST_F (UpdateCheck, LaterDefersThatVersionTextAndOtherDismissalsDoNothing)
     openEditor();
     ASSERT_EQ (platform->alerts.size(), 1u);
 
-    const auto stateBefore = T::stateFile().loadFileAsString();
+    const auto stateBefore = State::stateFile().loadFileAsString();
     platform->alerts[0].onResult (Ltc::updateAlertDismissed);
     platform->alerts[0].onResult (3);
-    EXPECT_EQ (T::stateFile().loadFileAsString(), stateBefore);
+    EXPECT_EQ (State::stateFile().loadFileAsString(), stateBefore);
     EXPECT_TRUE (platform->opened.empty());
 
     platform->alerts[0].onResult (Ltc::updateAlertLater);
-    EXPECT_EQ (T::readLastCheckMs(), clockMs);
-    EXPECT_EQ (T::readIgnoredVersion(), "2.7");
+    EXPECT_EQ (State::readLastCheckMs(), clockMs);
+    EXPECT_EQ (State::readIgnoredVersion(), "2.7");
     EXPECT_TRUE (platform->opened.empty());
 
     clockMs += kDay;
@@ -412,17 +413,17 @@ TEST_F (UpdateCheck, LaterDefersThatVersionTextAndOtherDismissalsDoNothing)
 
 TEST_F (UpdateCheck, AServerThatNeverFinishesIsCutOffAtTheDeadline)
 {
-    T::setRequestDeadlineMs (1500);
+    environment.requestDeadlineMs = 1500;
 
     for (const char* mode : { "hang", "drip" })
     {
         SCOPED_TRACE (mode);
-        T::writeState (0, {});
+        State::writeState (0, {});
         server->setControl (UpdateServer::object ({ { "mode", mode }, { "drip_interval", 0.05 } }));
 
         const auto disconnectsBefore = server->events ("disconnected").size();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        Ltc::checkForUpdatesIfDue (false);
+        check (false);
 
         // Well before the framework's own 8 s time-out, and for the drip, ever.
         ASSERT_TRUE (TestSupport::pumpUntil ([] { return runningWorkers() == 0; }, 7000));
@@ -440,12 +441,12 @@ TEST_F (UpdateCheck, ShutdownCancelsAWorkerWaitingForTheServer)
     for (const char* mode : { "hang", "drip" })
     {
         SCOPED_TRACE (mode);
-        T::writeState (0, {});
+        State::writeState (0, {});
         server->setControl (UpdateServer::object ({ { "mode", mode }, { "drip_interval", 0.05 } }));
 
         const auto requestsBefore = server->requests().size();
         const auto disconnectsBefore = server->events ("disconnected").size();
-        Ltc::checkForUpdatesIfDue (false);
+        check (false);
         ASSERT_TRUE (server->waitForEvents ("request", requestsBefore + 1));
         ASSERT_EQ (runningWorkers(), 1);
 
@@ -476,8 +477,8 @@ TEST_F (UpdateCheck, ClosingAsTheLastWorkerEndsFreesNothingItStillTouches)
 
     for (const bool waitForTheAnswer : { false, true, false, true })
     {
-        T::writeState (0, {});
-        Ltc::checkForUpdatesIfDue (false);
+        State::writeState (0, {});
+        check (false);
 
         if (waitForTheAnswer)
             ASSERT_TRUE (waitForWorkersOffTheLoop());
@@ -489,7 +490,7 @@ TEST_F (UpdateCheck, ClosingAsTheLastWorkerEndsFreesNothingItStillTouches)
 TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)
 {
     server->answer (R"({"latest_version": "2.7"})");
-    Ltc::checkForUpdatesIfDue (false);
+    check (false);
 
     ASSERT_TRUE (waitForWorkersOffTheLoop());
     EXPECT_TRUE (Ltc::shutDownUpdateWorkers (1000));
@@ -498,10 +499,41 @@ TEST_F (UpdateCheck, ShutdownDropsAResultStillQueued)
     EXPECT_TRUE (platform->alerts.empty());
 }
 
+// A check holds its environment's platform weakly: a result handled, or a
+// button pressed, after the platform has gone reaches nothing of it (the
+// sanitizer tree sees any touch of the freed recorder).
+TEST_F (UpdateCheck, APlatformThatHasGoneIsNeverReached)
+{
+    server->answer (R"({"latest_version": "2.7"})");
+    openEditor();
+    ASSERT_EQ (platform->alerts.size(), 1u);
+    const auto pressButton = platform->alerts[0].onResult;
+
+    State::writeState (0, {});
+    check (false);
+    ASSERT_TRUE (waitForWorkersOffTheLoop());   // its result is queued
+
+    const std::weak_ptr<RecordingPlatform> recorder = platform;
+    platform.reset();
+    environment.platform.reset();
+    ASSERT_TRUE (recorder.expired());
+
+    TestSupport::flushMessages();
+    pressButton (Ltc::updateAlertDownload);
+    pressButton (Ltc::updateAlertLater);
+    EXPECT_EQ (State::readIgnoredVersion(), "2.7") << "Later needs no platform";
+}
+
 TEST_F (UpdateCheck, UsesTheBuildsServerUnlessATestChoosesOne)
 {
-    T::setBaseUrl ({});
-    EXPECT_TRUE (T::baseUrl().startsWith ("http://"));
-    EXPECT_FALSE (T::baseUrl().endsWithChar ('/'));
-    EXPECT_EQ (T::programVersion(), "2.6.21");
+    const auto standard = Ltc::defaultUpdateEnvironment();
+    EXPECT_TRUE (standard.baseUrl.startsWith ("http://"));
+    EXPECT_FALSE (standard.baseUrl.endsWithChar ('/'));
+    EXPECT_EQ (Ltc::programVersion(), "2.6.21");
+
+    // The rest of the plug-in's own: the 30 s bound, the wall clock, the desktop.
+    EXPECT_EQ (standard.requestDeadlineMs, 30000);
+    EXPECT_LE (std::abs (standard.currentTimeMs() - juce::Time::currentTimeMillis()), 1000);
+    EXPECT_NE (standard.platform, nullptr);
+    EXPECT_EQ (standard.platform, Ltc::defaultUpdateEnvironment().platform) << "one desktop for the process";
 }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace UpdateTestSupport;
-namespace T = Ltc::UpdateCheckerTesting;
+using State = Ltc::UpdateState;
 
 namespace
 {
@@ -162,7 +162,7 @@ TEST_F (UpdateDownloadLaunch, HostileAddressesNeverReachAShell)
     {
         SCOPED_TRACE (c.downloadUrl);
         platform->alerts.clear();
-        T::writeState (0, {});
+        State::writeState (0, {});
 
         server->answer (juce::JSON::toString (UpdateServer::object ({ { "latest_version", "2.7" },
                                                                       { "download_url", c.downloadUrl } }), true));

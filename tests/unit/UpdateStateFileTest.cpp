@@ -16,7 +16,7 @@
 #include <thread>
 
 using namespace UpdateTestSupport;
-namespace T = Ltc::UpdateCheckerTesting;
+using State = Ltc::UpdateState;
 
 namespace
 {
@@ -27,7 +27,7 @@ namespace
 
         void putFile (const juce::String& text)
         {
-            const auto f = T::stateFile();
+            const auto f = State::stateFile();
             ASSERT_TRUE (f.getParentDirectory().createDirectory());
             ASSERT_TRUE (f.replaceWithText (text));
         }
@@ -37,17 +37,17 @@ namespace
 TEST_F (UpdateStateFile, LivesInTheApplicationDataFolderAndStartsEmpty)
 {
     const auto expected = home.dir.getChildFile (".config/Tessmar Timecode Tool/update-check.json");
-    EXPECT_EQ (T::stateFile(), expected);
+    EXPECT_EQ (State::stateFile(), expected);
     EXPECT_FALSE (expected.getParentDirectory().exists());   // locating it touches nothing
 
-    EXPECT_TRUE (T::readState().isVoid());
-    EXPECT_EQ (T::readLastCheckMs(), 0);
-    EXPECT_EQ (T::readIgnoredVersion(), "");
+    EXPECT_TRUE (State::readState().isVoid());
+    EXPECT_EQ (State::readLastCheckMs(), 0);
+    EXPECT_EQ (State::readIgnoredVersion(), "");
 
-    T::writeState (42, "2.7");
+    State::writeState (42, "2.7");
     EXPECT_TRUE (expected.existsAsFile());
-    EXPECT_EQ (T::readLastCheckMs(), 42);
-    EXPECT_EQ (T::readIgnoredVersion(), "2.7");
+    EXPECT_EQ (State::readLastCheckMs(), 42);
+    EXPECT_EQ (State::readIgnoredVersion(), "2.7");
 }
 
 TEST_F (UpdateStateFile, WrittenTextIsFourCrLfLinesAndTimesRoundTripExactly)
@@ -56,10 +56,10 @@ TEST_F (UpdateStateFile, WrittenTextIsFourCrLfLinesAndTimesRoundTripExactly)
 
     for (const auto t : times)
     {
-        T::writeState (t, "2.7 \"beta\"");
+        State::writeState (t, "2.7 \"beta\"");
 
         juce::MemoryBlock raw;
-        ASSERT_TRUE (T::stateFile().loadFileAsData (raw));
+        ASSERT_TRUE (State::stateFile().loadFileAsData (raw));
         const auto text = raw.toString();
         SCOPED_TRACE (text);
 
@@ -76,8 +76,8 @@ TEST_F (UpdateStateFile, WrittenTextIsFourCrLfLinesAndTimesRoundTripExactly)
         EXPECT_EQ (lines[2], "  \"ignoredVersion\": \"2.7 \\\"beta\\\"\"");
         EXPECT_EQ (lines[3], "}");
 
-        EXPECT_EQ (T::readLastCheckMs(), t);
-        EXPECT_EQ (T::readIgnoredVersion(), "2.7 \"beta\"");
+        EXPECT_EQ (State::readLastCheckMs(), t);
+        EXPECT_EQ (State::readIgnoredVersion(), "2.7 \"beta\"");
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F (UpdateStateFile, StoredTimesTruncateTowardZeroInAnyNumberForm)
     for (const auto& c : cases)
     {
         putFile (juce::String ("{\"lastCheckMs\": ") + c.stored + ", \"ignoredVersion\": \"\"}");
-        EXPECT_EQ (T::readLastCheckMs(), c.expected) << c.stored;
+        EXPECT_EQ (State::readLastCheckMs(), c.expected) << c.stored;
     }
 }
 
@@ -116,8 +116,8 @@ TEST_F (UpdateStateFile, AnIgnoredVersionThatIsNotTextReadsAsNone)
     for (const auto& c : cases)
     {
         putFile (juce::String ("{\"lastCheckMs\": 5, \"ignoredVersion\": ") + c.stored + "}");
-        EXPECT_EQ (T::readIgnoredVersion(), juce::String (c.expected)) << c.stored;
-        EXPECT_EQ (T::readLastCheckMs(), 5) << c.stored;
+        EXPECT_EQ (State::readIgnoredVersion(), juce::String (c.expected)) << c.stored;
+        EXPECT_EQ (State::readLastCheckMs(), 5) << c.stored;
     }
 }
 
@@ -134,21 +134,21 @@ TEST_F (UpdateStateFile, UnreadableFormsGiveTheDefaults)
     for (const auto& text : texts)
     {
         putFile (text);
-        EXPECT_TRUE (T::readState().isVoid()) << text.substring (0, 60);
-        EXPECT_EQ (T::readLastCheckMs(), 0);
-        EXPECT_EQ (T::readIgnoredVersion(), "");
+        EXPECT_TRUE (State::readState().isVoid()) << text.substring (0, 60);
+        EXPECT_EQ (State::readLastCheckMs(), 0);
+        EXPECT_EQ (State::readIgnoredVersion(), "");
     }
 
     // An object without the two members.
     putFile ("{\"other\": 1}");
-    EXPECT_EQ (T::readLastCheckMs(), 0);
-    EXPECT_EQ (T::readIgnoredVersion(), "");
+    EXPECT_EQ (State::readLastCheckMs(), 0);
+    EXPECT_EQ (State::readIgnoredVersion(), "");
 
     // A directory in place of the file.
-    T::stateFile().deleteFile();
-    ASSERT_TRUE (T::stateFile().createDirectory());
-    EXPECT_TRUE (T::readState().isVoid());
-    EXPECT_EQ (T::readLastCheckMs(), 0);
+    State::stateFile().deleteFile();
+    ASSERT_TRUE (State::stateFile().createDirectory());
+    EXPECT_TRUE (State::readState().isVoid());
+    EXPECT_EQ (State::readLastCheckMs(), 0);
 }
 
 // What else may stand at the path: only a regular file is read, and never
@@ -157,7 +157,7 @@ TEST_F (UpdateStateFile, UnreadableFormsGiveTheDefaults)
 // by gigabytes.
 TEST_F (UpdateStateFile, OnlyARegularFileIsReadAndNeverMoreThanTheBound)
 {
-    const auto f = T::stateFile();
+    const auto f = State::stateFile();
     ASSERT_TRUE (f.getParentDirectory().createDirectory());
     const auto path = f.getFullPathName();
 
@@ -168,7 +168,7 @@ TEST_F (UpdateStateFile, OnlyARegularFileIsReadAndNeverMoreThanTheBound)
     {
         auto done = std::make_shared<std::promise<bool>>();
         auto result = done->get_future();
-        std::thread ([done] { done->set_value (T::readState().isVoid()); }).detach();
+        std::thread ([done] { done->set_value (State::readState().isVoid()); }).detach();
 
         if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
         {
@@ -207,17 +207,17 @@ TEST_F (UpdateStateFile, OnlyARegularFileIsReadAndNeverMoreThanTheBound)
 
     // A link to a regular file is followed.
     ASSERT_EQ (::symlink (valid.getFullPathName().toRawUTF8(), path.toRawUTF8()), 0);
-    EXPECT_EQ (T::readLastCheckMs(), 9);
-    EXPECT_EQ (T::readIgnoredVersion(), "3.0");
+    EXPECT_EQ (State::readLastCheckMs(), 9);
+    EXPECT_EQ (State::readIgnoredVersion(), "3.0");
     ASSERT_EQ (::unlink (path.toRawUTF8()), 0);
 
     // A file of exactly the bound is read; one byte more is not.
     const juce::String head = "{\"lastCheckMs\": 9, \"pad\": \"";
     const auto padded = [&] (int size) { return head + juce::String::repeatedString ("x", size - head.length() - 2) + "\"}"; };
     ASSERT_TRUE (f.replaceWithText (padded (Ltc::kMaxJsonBytes)));
-    EXPECT_EQ (T::readLastCheckMs(), 9);
+    EXPECT_EQ (State::readLastCheckMs(), 9);
     ASSERT_TRUE (f.replaceWithText (padded (Ltc::kMaxJsonBytes + 1)));
-    EXPECT_EQ (T::readLastCheckMs(), 0);
+    EXPECT_EQ (State::readLastCheckMs(), 0);
 }
 
 TEST_F (UpdateStateFile, NestingUpToTheLimitIsStillRead)
@@ -225,19 +225,19 @@ TEST_F (UpdateStateFile, NestingUpToTheLimitIsStillRead)
     // 32 levels in all: the state object and 31 nested arrays.
     putFile ("{\"lastCheckMs\": 7, \"deep\": " + juce::String::repeatedString ("[", 31)
              + juce::String::repeatedString ("]", 31) + "}");
-    EXPECT_EQ (T::readLastCheckMs(), 7);
+    EXPECT_EQ (State::readLastCheckMs(), 7);
 }
 
 TEST_F (UpdateStateFile, WritingReplacesTheWholeFile)
 {
     putFile ("{\"lastCheckMs\": 5, \"ignoredVersion\": \"2.7\", \"extra\": true}");
-    EXPECT_EQ (T::readLastCheckMs(), 5);
+    EXPECT_EQ (State::readLastCheckMs(), 5);
 
-    T::writeState (T::readLastCheckMs(), "2.8");
+    State::writeState (State::readLastCheckMs(), "2.8");
 
-    const auto state = T::readState();
+    const auto state = State::readState();
     ASSERT_TRUE (state.isObject());
     EXPECT_FALSE (state.hasProperty ("extra"));
     EXPECT_EQ (state.getDynamicObject()->getProperties().size(), 2);
-    EXPECT_EQ (T::readIgnoredVersion(), "2.8");
+    EXPECT_EQ (State::readIgnoredVersion(), "2.8");
 }

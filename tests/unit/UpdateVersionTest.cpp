@@ -1,12 +1,10 @@
-#include "update/UpdateCheckerTesting.h"
+#include "update/UpdateVersion.h"
 
 #include <gtest/gtest.h>
 
-namespace T = Ltc::UpdateCheckerTesting;
-
 TEST (UpdateVersion, NewerThanTheProgramPartByPart)
 {
-    ASSERT_EQ (T::programVersion(), "2.6.21");
+    ASSERT_EQ (Ltc::programVersion(), "2.6.21");
 
     struct Case { const char* latest; bool newer; };
     const Case cases[] = {
@@ -17,5 +15,5 @@ TEST (UpdateVersion, NewerThanTheProgramPartByPart)
         { "2.6.99999999999999999999", true }, { "2.6.-99999999999999999999", false }, { "99999999999999999999", true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (T::isNewerThanProgramVersion (c.latest), c.newer) << '"' << c.latest << '"';
+        EXPECT_EQ (Ltc::isNewerVersion (c.latest, Ltc::programVersion()), c.newer) << '"' << c.latest << '"';
 }

@@ -3,6 +3,7 @@
 // this program under xvfb-run).
 
 #include "support/EditorTestAccess.h"
+#include "support/UiTestAccess.h"
 #include "support/UiTestSupport.h"
 #include "support/VirtualDisplay.h"
 #include "ui/SettingsContent.h"
@@ -161,7 +162,7 @@ TEST_F (UiWindows, ClosingAndReopeningMakesNewWindowsInTheCurrentLanguage)
     auto* time = click<TimeDisplayWindow> (access->timeDisplayButton());
     auto* settings = click<SettingsWindow> (access->settingsButton());
     ASSERT_TRUE (time != nullptr && settings != nullptr);
-    dynamic_cast<TimeDisplayContent&> (*time->getContentComponent()).getGearButton().onClick();
+    TimeDisplayContentTestAccess (*time->getContentComponent()).gearButton().onClick();
 
     time->closeButtonPressed();
     settings->closeButtonPressed();
@@ -174,10 +175,10 @@ TEST_F (UiWindows, ClosingAndReopeningMakesNewWindowsInTheCurrentLanguage)
     settings = click<SettingsWindow> (access->settingsButton());
     ASSERT_TRUE (time != nullptr && settings != nullptr);
     EXPECT_EQ (time->getName(), "Time Display");
-    EXPECT_FALSE (dynamic_cast<TimeDisplayContent&> (*time->getContentComponent()).isPanelOpen());
+    EXPECT_FALSE (TimeDisplayContentTestAccess (*time->getContentComponent()).isPanelOpen());
     EXPECT_EQ (settings->getName(), "Settings");
     ASSERT_NE (contentOf (*settings), nullptr);
-    EXPECT_EQ (contentOf (*settings)->getVersionLabel().getText(), "Version: 2.6.21");
+    EXPECT_EQ (SettingsContentTestAccess (*contentOf (*settings)).versionLabel().getText(), "Version: 2.6.21");
 
     settings->closeButtonPressed();
     time->closeButtonPressed();
@@ -202,18 +203,18 @@ TEST_F (UiWindows, TheSettingsWindowRecaptionsTheEditorAndFollowsItsThemeButton)
 {
     auto* settings = click<SettingsWindow> (access->settingsButton());
     ASSERT_NE (settings, nullptr);
-    auto* content = contentOf (*settings);
-    ASSERT_NE (content, nullptr);
+    ASSERT_NE (contentOf (*settings), nullptr);
+    SettingsContentTestAccess content (*contentOf (*settings));
     EXPECT_EQ (access->runButton().getButtonText(), juce::String::fromUTF8 ("运行"));
 
-    content->getLanguageBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    content.languageBox().setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ (access->runButton().getButtonText(), "Run");
     EXPECT_FALSE (access->isChinese());
     EXPECT_EQ (settings->getName(), juce::String::fromUTF8 ("设置"));
 
     // The editor's theme button: the window turns light within a sixth of a second.
     access->themeButton().triggerClick();
-    EXPECT_TRUE (TestSupport::pumpUntil ([content] { return content->getMidiInLabel().findColour (juce::Label::textColourId) == juce::Colour (0xff000000); }, 2000));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&content] { return content.midiInLabel().findColour (juce::Label::textColourId) == juce::Colour (0xff000000); }, 2000));
     EXPECT_FALSE (Ltc::paramIsOn (processor->readParam (Ids::darkTheme)));
 
     TestSupport::saveScreenshot (*settings, "settings-window-en-light");
