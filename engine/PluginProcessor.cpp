@@ -4,11 +4,17 @@
 #include "ui/PluginEditor.h"
 
 TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor()
+    : TessmarLTCGeneratorAudioProcessor (Ltc::systemMidiDevices())
+{
+}
+
+TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor (Ltc::MidiDevices& devices)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), Ltc::createParameterLayout()),
-      raw (parameters)
+      raw (parameters),
+      midiDevices (devices)
 {
     // 240 Hz becomes a 4 ms period: fine enough to pace MTC quarter frames.
     startTimerHz (240);

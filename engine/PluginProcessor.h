@@ -31,7 +31,10 @@ class TessmarLTCGeneratorAudioProcessor : public juce::AudioProcessor,
                                           private juce::Timer
 {
 public:
+    // Opens its MIDI devices and reads the millisecond counter through the
+    // system's MIDI devices, or through the given ones (which must outlive it).
     TessmarLTCGeneratorAudioProcessor();
+    explicit TessmarLTCGeneratorAudioProcessor (Ltc::MidiDevices& devices);
     ~TessmarLTCGeneratorAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -185,9 +188,8 @@ public:
     std::atomic<bool> generating { false };
     std::atomic<bool> jamSourceValid { false };
 
-    // Where MIDI devices open and the millisecond counter is read; tests
-    // install their own before opening any device.
-    Ltc::MidiDevices* midiDevices = &Ltc::systemMidiDevices();
+    // Where MIDI devices open and the millisecond counter is read.
+    Ltc::MidiDevices& midiDevices;
     std::unique_ptr<Ltc::MidiInputPort> midiInput;
     std::unique_ptr<Ltc::MidiOutputPort> midiOutput;
 

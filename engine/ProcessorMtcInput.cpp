@@ -104,7 +104,7 @@ void TessmarLTCGeneratorAudioProcessor::checkMtcRate (bool autoDetect, int expec
 
 void TessmarLTCGeneratorAudioProcessor::publishMtcInput()
 {
-    mtcLastMessageMs = midiDevices->millisecondCounter();
+    mtcLastMessageMs = midiDevices.millisecondCounter();
     mtcInPacked.store (Ltc::packTimecode (mtcTime));
     mtcInValid.store (mtcRateAccepted);
     mtcInRateStable.store (mtcStable);
@@ -154,5 +154,5 @@ void TessmarLTCGeneratorAudioProcessor::setMtcInputDevice (const juce::String& i
     }
 
     if (identifier.isNotEmpty())
-        midiInput = midiDevices->openInput (identifier, *this);
+        midiInput = midiDevices.openInput (identifier, *this);
 }

@@ -45,10 +45,10 @@ juce::String TessmarLTCGeneratorAudioProcessor::getMtcOutputDeviceId() const
 
 juce::Array<juce::MidiDeviceInfo> TessmarLTCGeneratorAudioProcessor::listMidiInputDevices() const
 {
-    return midiDevices->availableInputs();
+    return midiDevices.availableInputs();
 }
 
 juce::Array<juce::MidiDeviceInfo> TessmarLTCGeneratorAudioProcessor::listMidiOutputDevices() const
 {
-    return midiDevices->availableOutputs();
+    return midiDevices.availableOutputs();
 }

@@ -31,8 +31,7 @@ namespace
 TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 {
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
     p.setMtcInputDevice ("in-1");
     prepare (p, kRate, kBlock);
     setParam (p, P::frameRate, 2); // 25, while MTC comes at 30
@@ -58,8 +57,7 @@ TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 TEST (CrossSubsystem, GeneratedTimeGoesOutAsMtc)
 {
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
     p.setMtcOutputDevice ("out-1");
     prepare (p, kRate, kBlock);
     setStartTime (p, 1, 2, 3, 4);

@@ -31,11 +31,10 @@ namespace
     struct MtcInput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
             p.setMtcInputDevice ("in-1");
         }
 
@@ -311,8 +310,7 @@ TEST (MtcInputLifetime, DestroyingTheProcessorClosesItsInput)
 {
     FakeMidiDevices devices;
     {
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         p.setMtcInputDevice ("in-1");
         ASSERT_NE (devices.openCallback, nullptr);
     }

@@ -33,11 +33,10 @@ namespace
     struct MtcOutput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
             p.setMtcOutputDevice ("out-1");
         }
 
@@ -365,8 +364,7 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         SCOPED_TRACE (::testing::Message() << "row " << c.row << ", " << c.sampleRate << " Hz, blocks of "
                                            << c.blockSize << ", timer up to " << c.maxLateMs << " ms late");
         FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         p.setMtcOutputDevice ("out-1");
         GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
         GeneratorHarness::setParam (p, "frameRate", (float) c.row);

@@ -24,8 +24,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     constexpr int kBlocks = 4000;
 
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    auto p = TestSupport::makeStandaloneProcessor();
-    p->midiDevices = &devices;
+    auto p = TestSupport::makeStandaloneProcessor (devices);
     p->oscManager->setConfig (OscPeer::loopbackConfig());
     p->setMtcInputDevice ("in-1");
     p->setMtcOutputDevice ("out-1");

@@ -36,13 +36,11 @@ namespace
     struct StateBadInput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
         juce::MemoryBlock stateA, stateB, savedA, savedB;
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
-
             stateA = freshStateWith ({ { "ltcOutMask", "5" } });
             stateB = withParamValue (freshStateWith ({ { "mtcInDev", "in-1" }, { "ltcOutMask", "-9223372036854775805" },
                                                        { "ltcInCh", "12" }, { "routingPresets", "QQ==\t7\t3" } }),

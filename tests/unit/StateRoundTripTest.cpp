@@ -59,8 +59,7 @@ TEST (StateRoundTrip, FreshInstanceSavesItsDefaultsAndRestoresThemElsewhere)
 TEST (StateRoundTrip, NonDefaultParametersAndSettingsSurviveTwoInstances)
 {
     FakeMidiDevices devices;
-    Processor first;
-    first.midiDevices = &devices;
+    Processor first { devices };
     TestSupport::setParam (first, "frameRate", 5.0f);
     TestSupport::setParam (first, "startHour", 10.0f);
     TestSupport::setParam (first, "outputLevelDb", -30.5f);
@@ -87,8 +86,7 @@ TEST (StateRoundTrip, NonDefaultParametersAndSettingsSurviveTwoInstances)
     const auto saved = save (first);
     EXPECT_EQ (xmlOf (saved)->getStringAttribute ("routingPresets"), juce::String::fromUTF8 (kTwoPresets));
 
-    Processor second;
-    second.midiDevices = &devices;
+    Processor second { devices };
     restore (second, saved);
     expectSameParameters (first, second);
     EXPECT_FLOAT_EQ (second.readParam ("outputLevelDb"), -30.5f);
@@ -190,8 +188,7 @@ TEST (StateRoundTrip, NonFiniteParameterValuesLeaveTheParameterAlone)
 TEST (StateDeferredReopening, DevicesOpenOnTheMessageThreadAfterARestore)
 {
     FakeMidiDevices devices;
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
 
     restore (p, freshStateWith ({ { "mtcInDev", "in-1" }, { "mtcOutDev", "out-2" } }));
     {
@@ -226,8 +223,7 @@ TEST (StateDeferredReopening, DoesNothingOnceTheProcessorIsGone)
 {
     FakeMidiDevices devices;
     {
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         restore (p, freshStateWith ({ { "mtcInDev", "in-1" }, { "mtcOutDev", "out-1" } }));
     }
     TestSupport::pumpFor (30);
