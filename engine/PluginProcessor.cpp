@@ -101,13 +101,6 @@ juce::String TessmarLTCGeneratorAudioProcessor::getCurrentTimecodeString() const
     return Ltc::timecodeToString (Ltc::framesToTimecode (currentFrame.load(), row));
 }
 
-void TessmarLTCGeneratorAudioProcessor::oscPublishTimecode (int hours, int minutes, int seconds, int frames)
-{
-    oscPacked.store (Ltc::packTimecode (hours, minutes, seconds, frames, false));
-    oscLastMs.store (juce::Time::getMillisecondCounter());
-    oscValid.store (true);
-}
-
 // The framework's VST3 client creates the processor through this.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -70,9 +70,6 @@ public:
     void setMtcInputDevice (const juce::String& identifier);
     void setMtcOutputDevice (const juce::String& identifier);
 
-    // Timecode received over OSC, handed over for jam sync (message thread).
-    void oscPublishTimecode (int hours, int minutes, int seconds, int frames);
-
     // Raw (denormalised) value of one of the 32 parameters.
     float readParam (const char* id) const noexcept { return parameters.getRawParameterValue (id)->load(); }
 
@@ -84,6 +81,13 @@ public:
     void requestJump (int64_t targetFrame) noexcept;
     // The read-outs as the audio, MIDI and timer threads last published them.
     Ltc::Readouts readReadouts() const noexcept;
+    // Timecode received over OSC, handed over for jam sync by the bridge: the
+    // time, its frame-rate row (read back to limit the frames of the next
+    // time), and its withdrawal once the bridge's timer finds it stale.
+    void oscPublishTimecode (int hours, int minutes, int seconds, int frames);
+    void oscPublishRateIndex (int rowIndex) noexcept;
+    int oscPublishedRateIndex() const noexcept;
+    void oscExpireTimecode (uint32_t nowMs) noexcept;
     // The chosen MTC device identifiers, copied under deviceLock.
     juce::String getMtcInputDeviceId() const;
     juce::String getMtcOutputDeviceId() const;

@@ -248,7 +248,7 @@ void OscManager::handleTimecodeInput (const juce::StringArray& parts, const juce
 
     if (word == "frameRate")
     {
-        processor.oscRateIndex.store (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
+        processor.oscPublishRateIndex (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
     }
     else if (style == oscStyleLocateText)
     {
@@ -268,7 +268,7 @@ void OscManager::handleFieldTimecode (const juce::String& field, const juce::OSC
 {
     if (field == "rate")
     {
-        processor.oscRateIndex.store (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
+        processor.oscPublishRateIndex (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
         return;
     }
 
@@ -342,7 +342,7 @@ void OscManager::publishReceivedTime()
 {
     // Frames beyond the received rate's last label would wrap in the packed
     // word's five bits (frame 33 would jam to frame 1): keep them on the last one.
-    const int lastFrame = frameRateRow (processor.oscRateIndex.load()).nominalFps - 1;
+    const int lastFrame = frameRateRow (processor.oscPublishedRateIndex()).nominalFps - 1;
     processor.oscPublishTimecode (rxHours, rxMinutes, rxSeconds, juce::jmin (rxFrames, lastFrame));
 }
 
