@@ -588,8 +588,8 @@ void Decoder::decodeFrame() noexcept
     const int minutes = 10 * field (40, 3) + field (32, 4);
     const int hours = 10 * field (56, 2) + field (48, 4);
 
-    decoded = Timecode { hours < 23 ? hours : 23, minutes < 59 ? minutes : 59,
-                         seconds < 59 ? seconds : 59, frames < 29 ? frames : 29,
+    decoded = Timecode { hours < kMaxHour ? hours : kMaxHour, minutes < kMaxMinute ? minutes : kMaxMinute,
+                         seconds < kMaxSecond ? seconds : kMaxSecond, frames < kMaxFrame ? frames : kMaxFrame,
                          field (10, 1) != 0 };
 }
 

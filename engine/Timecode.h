@@ -37,6 +37,14 @@ juce::StringArray getFrameRateNames();
 // resolved by the drop flag, NaN or absurd rates give row 2.
 int snapFpsToIndex (double fps, bool dropFrame);
 
+// The highest value of each field of a label. The frame field's is the last
+// frame of the 30-frame counts, the most any row has; a label read from
+// outside (LTC, MTC) is held to these.
+constexpr int kMaxHour = 23;
+constexpr int kMaxMinute = 59;
+constexpr int kMaxSecond = 59;
+constexpr int kMaxFrame = 29;
+
 // A plain timecode label (aggregate, no constructor).
 struct Timecode
 {
