@@ -232,6 +232,7 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void timerCallback() override;
 
+    bool takePiece (int piece, int value);
     void checkMtcRate (bool autoDetect, int expectedCode);
     void publishMtcInput();
     void resetMtcInput();

@@ -27,9 +27,14 @@ namespace
         return parts;
     }
 
-    int limitHours (int v) noexcept { return juce::jlimit (0, 23, v); }
-    int limitMinutesOrSeconds (int v) noexcept { return juce::jlimit (0, 59, v); }
-    int limitReceivedFrames (int v) noexcept { return juce::jlimit (0, 59, v); }
+    // Received frames are held to the most any sender might mean here, and to
+    // the received rate's last frame when the time is published.
+    constexpr int kMaxReceivedFrame = 59;
+    static_assert (kMaxMinute == kMaxSecond, "minutes and seconds share one limit");
+
+    int limitHours (int v) noexcept { return juce::jlimit (0, kMaxHour, v); }
+    int limitMinutesOrSeconds (int v) noexcept { return juce::jlimit (0, kMaxMinute, v); }
+    int limitReceivedFrames (int v) noexcept { return juce::jlimit (0, kMaxReceivedFrame, v); }
 
     // Decimal digits only; a value beyond int range stays at the int maximum,
     // which every caller limits further. Empty text is 0.
