@@ -38,6 +38,38 @@ public:
     // Reads frame bits 0..63 from the ring (oldest entry first) into `decoded`.
     void decodeFrame() noexcept;
 
+    // The status the processor publishes: the lock, whether the measured
+    // speed has been stable for a while, and the time of the last frame
+    // decoded (with a fixed rate and no lock, of every sync word recognised).
+    bool isLocked() const noexcept { return locked; }
+    bool isSpeedStable() const noexcept { return speedStable; }
+    const Timecode& decodedTime() const noexcept { return decoded; }
+
+    // Where the last frame taken ended: the sample its sync word completed
+    // on, counted on the block clock, and its index in the block it was taken
+    // in (negative when its edges were found again in an earlier block's
+    // samples). It stays until a later frame is taken or it is forgotten.
+    struct FrameEdge
+    {
+        double sample = -1.0; // negative: none
+        double offset = 0.0;
+
+        bool exists() const noexcept { return sample >= 0.0; }
+    };
+    FrameEdge lastFrameEdge() const noexcept { return { lastFrameEndSample, lastFrameEndOffset }; }
+
+    // The last frame's edge may not be used (for alignment, or as a new frame).
+    void forgetLastFrameEdge() noexcept { lastFrameEndSample = -1.0; }
+
+    // The block clock counts the samples given since it was restarted (at
+    // 0: playback prepared afresh); an edge counted on the old one is
+    // forgotten. Nothing else of the decoder changes.
+    void restartBlockClock() noexcept
+    {
+        blockStartSample = 0.0;
+        lastFrameEndSample = -1.0;
+    }
+
     // Speed of the incoming frames, as their spacing measures it, in frames per
     // second. With auto-detect it is the rate the half-bit estimate stands for;
     // a fixed rate locks by the table's half bit and measures the spacing of

@@ -170,13 +170,13 @@ namespace
             return;
 
         double placed = (double) (jamFrames - startFrames) * samplesPerFrame;
-        if (p.decoder.lastFrameEndSample >= 0.0)
+        if (const auto edge = p.decoder.lastFrameEdge(); edge.exists())
         {
             // The next frame starts where the decoded one ended. A clock
             // already running within two bits of that edge is drawn onto it
             // over the next frame instead: moving it at the block start would
             // cut a bit of the frame still under way.
-            const double offset = p.decoder.lastFrameEndOffset;
+            const double offset = edge.offset;
             placed += samplesPerFrame - offset * speed;
             const double behind = placed - p.freeRunPosition;
             if (following && std::abs (behind) <= kLtcDrawBits * samplesPerFrame / Ltc::kLtcFrameBits)
@@ -192,15 +192,15 @@ namespace
     void publishDecoder (Processor& p, bool decodeAutoDetect) noexcept
     {
         const auto& d = p.decoder;
-        p.ltcDecodedPacked.store (Ltc::packTimecode (d.decoded));
-        p.ltcLocked.store (d.locked);
-        p.ltcSpeedStable.store (d.speedStable);
+        p.ltcDecodedPacked.store (Ltc::packTimecode (d.decodedTime()));
+        p.ltcLocked.store (d.isLocked());
+        p.ltcSpeedStable.store (d.isSpeedStable());
 
-        if (d.locked)
+        if (d.isLocked())
         {
             p.ltcEverLocked.store (true);
-            if (decodeAutoDetect && d.speedStable)
-                p.ltcDetectedRateIndex.store (Ltc::snapFpsToIndex (d.measuredFps(), d.decoded.dropFrame));
+            if (decodeAutoDetect && d.isSpeedStable())
+                p.ltcDetectedRateIndex.store (Ltc::snapFpsToIndex (d.measuredFps(), d.decodedTime().dropFrame));
         }
     }
 
@@ -384,8 +384,7 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     frameOffset = -1;
     holdFrame = false;
     hostFollower.stop();
-    decoder.blockStartSample = 0.0;
-    decoder.lastFrameEndSample = -1.0;
+    decoder.restartBlockClock();
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -416,8 +415,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         const int channel = juce::jlimit (0, inputs - 1, ltcInCh.load());
         decoder.processSamples (buffer.getReadPointer (channel), numSamples, sr, decodeAutoDetect, decodeRow);
         publishDecoder (*this, decodeAutoDetect);
-        if (decoder.lastFrameEndSample >= 0.0) // the frame read last, once per frame
-            ltcNumbering.observe (decoder.decoded, decoder.lastFrameEndSample, sr / decoder.measuredFps());
+        if (const auto edge = decoder.lastFrameEdge(); edge.exists()) // the frame read last, once per frame
+            ltcNumbering.observe (decoder.decodedTime(), edge.sample, sr / decoder.measuredFps());
     }
 
     // The outputs are cleared or written once, further down.
@@ -437,7 +436,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     // Only a locked LTC source may lend its frame edge to the generator.
     if (! (source == Ltc::JamSource::ltc && ltcLocked.load()))
-        decoder.lastFrameEndSample = -1.0;
+        decoder.forgetLastFrameEdge();
 
     if (source != lastJamSource)
     {
