@@ -3,7 +3,7 @@
 // OSC jump moves the generator.
 #include "FakeMidiDevices.h"
 #include "GeneratorHarness.h"
-#include "ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "support/osc_peer.h"
 
@@ -84,11 +84,11 @@ TEST (CrossSubsystem, OscJumpAndRunMoveTheGenerator)
 {
     auto p = TestSupport::makeStandaloneProcessor();
     auto config = OscPeer::loopbackConfig();
-    p->oscManager->setConfig (config);
+    ProcessorTestAccess::oscBridge (*p)->setConfig (config);
     prepare (*p, kRate, kBlock);
 
-    p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
-    p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/run"));
+    ProcessorTestAccess::oscBridge (*p)->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
+    ProcessorTestAccess::oscBridge (*p)->oscMessageReceived (juce::OSCMessage ("/h/run"));
     const auto run = render (*p, (int) kRate / 2, kBlock);
 
     EXPECT_TRUE (p->generating.load());
