@@ -6,6 +6,7 @@
 #include "benchmarks/BenchmarkRatios.h"
 #include "benchmarks/LibltcSignal.h"
 #include "engine/PluginProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <ltc.h>
@@ -40,7 +41,7 @@ namespace
             p.setBusesLayout (layout);
             p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
             p.prepareToPlay (kSampleRate, kBlock);
-            p.ltcOutMask = ~uint64_t { 0 };
+            ProcessorTestAccess::routeLtcToOutputs (p, ~uint64_t { 0 });
             setParam (p, "running", 1.0f);
             run(); // settle the decoder's lock
         }

@@ -27,8 +27,9 @@ public:
 };
 
 // Where the processor lists and opens its MIDI devices and reads the
-// millisecond counter. The default goes to the framework's MIDI devices; tests install
-// their own to record what is sent and to deliver messages.
+// millisecond counter, given to its constructor. The default goes to the
+// framework's MIDI devices; tests give their own to record what is sent and to
+// deliver messages.
 class MidiDevices
 {
 public:

@@ -42,13 +42,10 @@ namespace ParamIds
     inline constexpr const char* localTimeColour = "localTimeColour";
 }
 
-constexpr int kNumParameters = 32;
-
 // Values of the choice parameters that code tests for, as their choice index.
 namespace RunMode
 {
-    inline constexpr int freeRun = 0;
-    inline constexpr int followDaw = 1;
+    inline constexpr int freeRun = 0; // any other value is Follow DAW
 }
 
 namespace JamSource

@@ -4,11 +4,17 @@
 #include "ui/PluginEditor.h"
 
 TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor()
+    : TessmarLTCGeneratorAudioProcessor (Ltc::systemMidiDevices())
+{
+}
+
+TessmarLTCGeneratorAudioProcessor::TessmarLTCGeneratorAudioProcessor (Ltc::MidiDevices& devices)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), Ltc::createParameterLayout()),
-      raw (parameters)
+      raw (parameters),
+      midiDevices (devices)
 {
     // 240 Hz becomes a 4 ms period: fine enough to pace MTC quarter frames.
     startTimerHz (240);
@@ -93,13 +99,6 @@ juce::String TessmarLTCGeneratorAudioProcessor::getCurrentTimecodeString() const
 {
     const auto& row = Ltc::frameRateRow (currentRateIndex.load());
     return Ltc::timecodeToString (Ltc::framesToTimecode (currentFrame.load(), row));
-}
-
-void TessmarLTCGeneratorAudioProcessor::oscPublishTimecode (int hours, int minutes, int seconds, int frames)
-{
-    oscPacked.store (Ltc::packTimecode (hours, minutes, seconds, frames, false));
-    oscLastMs.store (juce::Time::getMillisecondCounter());
-    oscValid.store (true);
 }
 
 // The framework's VST3 client creates the processor through this.

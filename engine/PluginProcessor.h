@@ -31,7 +31,10 @@ class TessmarLTCGeneratorAudioProcessor : public juce::AudioProcessor,
                                           private juce::Timer
 {
 public:
+    // Opens its MIDI devices and reads the millisecond counter through the
+    // system's MIDI devices, or through the given ones (which must outlive it).
     TessmarLTCGeneratorAudioProcessor();
+    explicit TessmarLTCGeneratorAudioProcessor (Ltc::MidiDevices& devices);
     ~TessmarLTCGeneratorAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -67,9 +70,6 @@ public:
     void setMtcInputDevice (const juce::String& identifier);
     void setMtcOutputDevice (const juce::String& identifier);
 
-    // Timecode received over OSC, handed over for jam sync (message thread).
-    void oscPublishTimecode (int hours, int minutes, int seconds, int frames);
-
     // Raw (denormalised) value of one of the 32 parameters.
     float readParam (const char* id) const noexcept { return parameters.getRawParameterValue (id)->load(); }
 
@@ -81,6 +81,13 @@ public:
     void requestJump (int64_t targetFrame) noexcept;
     // The read-outs as the audio, MIDI and timer threads last published them.
     Ltc::Readouts readReadouts() const noexcept;
+    // Timecode received over OSC, handed over for jam sync by the bridge: the
+    // time, its frame-rate row (read back to limit the frames of the next
+    // time), and its withdrawal once the bridge's timer finds it stale.
+    void oscPublishTimecode (int hours, int minutes, int seconds, int frames);
+    void oscPublishRateIndex (int rowIndex) noexcept;
+    int oscPublishedRateIndex() const noexcept;
+    void oscExpireTimecode (uint32_t nowMs) noexcept;
     // The chosen MTC device identifiers, copied under deviceLock.
     juce::String getMtcInputDeviceId() const;
     juce::String getMtcOutputDeviceId() const;
@@ -92,6 +99,105 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    //==============================================================================
+    // Values shared with the other subsystems. Each has one writing thread
+    // (the request flags are set on the message thread and taken with an
+    // exchange on the audio thread); readers load them without a lock.
+
+    // The generated time: an absolute frame number at a frame-rate row.
+    std::atomic<int64_t> currentFrame { 0 };
+    std::atomic<int> currentRateIndex { Ltc::kDefaultRateIndex };
+    std::atomic<bool> generating { false };
+    std::atomic<bool> jamSourceValid { false };
+
+    // Requests to the audio thread: store the target before the flag.
+    std::atomic<bool> resetRequested { false };
+    std::atomic<bool> jumpRequested { false };
+    std::atomic<int64_t> jumpTargetFrame { 0 };
+
+    // Published by the LTC decoder once per block.
+    std::atomic<Ltc::PackedTimecode> ltcDecodedPacked { 0 };
+    std::atomic<bool> ltcLocked { false };
+    std::atomic<bool> ltcSpeedStable { false };
+    std::atomic<bool> ltcEverLocked { false };
+    std::atomic<int> ltcDetectedRateIndex { Ltc::kDefaultRateIndex };
+
+    // Published MTC input.
+    std::atomic<Ltc::PackedTimecode> mtcInPacked { 0 };
+    std::atomic<bool> mtcInValid { false };
+    std::atomic<bool> mtcInRateStable { false };
+    std::atomic<int> mtcInRateIndex { 5 };
+
+    // Latest timecode received over OSC (drop bit always 0).
+    std::atomic<Ltc::PackedTimecode> oscPacked { 0 };
+    std::atomic<bool> oscValid { false };
+    std::atomic<int> oscRateIndex { Ltc::kDefaultRateIndex };
+    std::atomic<uint32_t> oscLastMs { 0 };
+
+    // Chosen device identifiers: guarded by deviceLock.
+    juce::String mtcInDev;
+    juce::String mtcOutDev;
+    juce::CriticalSection deviceLock;
+
+private:
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // The audio thread's steps (ProcessorAudio.cpp) and the LTC it writes
+    // (ProcessorLtcWriter.cpp).
+    struct BlockSettings;
+    struct JamTime;
+
+    // The block's timing, shared by the steps of processBlock: the frame rate
+    // and start time worked out once, then the position and speed.
+    struct BlockTiming
+    {
+        double sampleRate = 0.0;
+        int numSamples = 0;
+        int row = Ltc::kDefaultRateIndex;         // the frame-rate row in use
+        const Ltc::FrameRateInfo* rate = nullptr; // its row of the table
+        int64_t startFrames = 0;                  // the start time as an absolute frame number at the row
+        double samplesPerFrame = 0.0;             // at the table rate
+        double samplesPerBit = 0.0;
+        double position = 0.0;                    // table-rate samples since the start time, at the block start
+        double speed = 1.0;                       // table-rate samples per output sample
+        bool replaced = false;                    // the host placed the generator afresh
+    };
+
+    inline BlockSettings readBlockSettings() const noexcept;
+    inline void decodeInput (const juce::AudioBuffer<float>& buffer, const BlockSettings& settings, double sampleRate) noexcept;
+    inline void publishDecoder (bool decodeAutoDetect) noexcept;
+    inline JamTime takeJamSource (const BlockSettings& settings) noexcept;
+    inline JamTime readJamSource (const BlockSettings& settings) const noexcept;
+    inline int rowInUse (const BlockSettings& settings, const JamTime& jam,
+                  const juce::Optional<juce::AudioPlayHead::PositionInfo>& host) const;
+    inline BlockTiming timingAt (int row, double sampleRate, int numSamples) noexcept;
+    inline int64_t startFramesAt (const Ltc::FrameRateInfo& rate) const noexcept;
+    inline bool followHost (BlockTiming& timing, const juce::Optional<juce::AudioPlayHead::PositionInfo>& host) noexcept;
+    inline bool runFreeClock (BlockTiming& timing, const BlockSettings& settings, const JamTime& jam) noexcept;
+    inline void placeFreeRunClock (const BlockTiming& timing, const BlockSettings& settings, const JamTime& jam) noexcept;
+    inline void keepLabelAcrossRows (const Ltc::FrameRateInfo& from, const BlockTiming& timing) noexcept;
+    inline void stopSending (juce::AudioBuffer<float>& buffer, int outputs, int numSamples) noexcept;
+
+    void writeLtc (juce::AudioBuffer<float>& buffer, int outputs, const BlockTiming& timing) noexcept;
+    inline void startBlockAt (const BlockTiming& timing) noexcept;
+    inline void buildFrameBits (int64_t frame, const Ltc::FrameRateInfo& rate) noexcept;
+    template <bool held>
+    int renderLtc (float* dest, int from, float gain, double samplesPerBit, const BlockTiming& timing) noexcept;
+
+    //==============================================================================
+    // MTC input (ProcessorMtcInput.cpp) and output (ProcessorMtcOutput.cpp).
+    bool takePiece (int piece, int value);
+    void checkMtcRate (bool autoDetect, int expectedCode);
+    void publishMtcInput();
+    void resetMtcInput();
+    void expireMtcInput (uint32_t now);
+    void sendMtcOutput (uint32_t now);
+    void sendMtcPiecesBefore (int endPiece);
+    int64_t largestRunningFrameStep (double fps) const;
+
+    //==============================================================================
     // Raw values of the parameters the processor itself reads, looked up once
     // at construction so the audio and MIDI threads only load atomics.
     struct RawParameters
@@ -132,24 +238,17 @@ public:
     bool holdFrame = false;
     Ltc::HostFollower hostFollower;
 
-    // The generated time: an absolute frame number at a frame-rate row.
-    std::atomic<int64_t> currentFrame { 0 };
-    std::atomic<int> currentRateIndex { Ltc::kDefaultRateIndex };
-
-    // Requests to the audio thread: store the target before the flag.
-    std::atomic<bool> resetRequested { false };
-    std::atomic<bool> jumpRequested { false };
-    std::atomic<int64_t> jumpTargetFrame { 0 };
-
     Ltc::Decoder decoder;
     Ltc::LtcNumbering ltcNumbering; // audio thread only
 
-    // Published by the LTC decoder once per block.
-    std::atomic<Ltc::PackedTimecode> ltcDecodedPacked { 0 };
-    std::atomic<bool> ltcLocked { false };
-    std::atomic<bool> ltcSpeedStable { false };
-    std::atomic<bool> ltcEverLocked { false };
-    std::atomic<int> ltcDetectedRateIndex { Ltc::kDefaultRateIndex };
+    // Jam-sync memory: audio thread only.
+    int64_t lastJamFrames = -1;
+    int lastJamSource = -1;
+    int lastJamRow = -1; // the row lastJamFrames and the clock count in
+    // Jammed to LTC: added to the speed for the next jamTrimSamples output
+    // samples (about a frame), drawing the clock onto the incoming frame edge.
+    double jamSpeedTrim = 0.0;
+    double jamTrimSamples = 0.0;
 
     // MTC input working state: guarded by mtcLock.
     std::array<int, 8> mtcPieces {};
@@ -164,12 +263,6 @@ public:
     juce::CriticalSection mtcLock;
     uint32_t mtcLastMessageMs = 0;
 
-    // Published MTC input.
-    std::atomic<Ltc::PackedTimecode> mtcInPacked { 0 };
-    std::atomic<bool> mtcInValid { false };
-    std::atomic<bool> mtcInRateStable { false };
-    std::atomic<int> mtcInRateIndex { 5 };
-
     // MTC output: message thread only.
     int64_t mtcOutLastFrame = -1;
     bool mtcOutStarted = false;
@@ -182,38 +275,15 @@ public:
     std::atomic<double> mtcOutSampleRate { 0.0 };
     std::atomic<int> mtcOutBlockSize { 0 };
 
-    std::atomic<bool> generating { false };
-    std::atomic<bool> jamSourceValid { false };
-
-    // Where MIDI devices open and the millisecond counter is read; tests
-    // install their own before opening any device.
-    Ltc::MidiDevices* midiDevices = &Ltc::systemMidiDevices();
+    // Where MIDI devices open and the millisecond counter is read.
+    Ltc::MidiDevices& midiDevices;
     std::unique_ptr<Ltc::MidiInputPort> midiInput;
     std::unique_ptr<Ltc::MidiOutputPort> midiOutput;
 
-    // Chosen device identifiers: guarded by deviceLock.
-    juce::String mtcInDev;
-    juce::String mtcOutDev;
-    juce::CriticalSection deviceLock;
-
-    // Output channel c carries LTC when bit (c mod 64) is set.
+    // Output channel c carries LTC when bit (c mod 64) is set; the input
+    // channel the decoder reads. Set by a restored state.
     std::atomic<uint64_t> ltcOutMask { 3 };
     std::atomic<int> ltcInCh { 0 };
-
-    // Jam-sync memory: audio thread only.
-    int64_t lastJamFrames = -1;
-    int lastJamSource = -1;
-    int lastJamRow = -1; // the row lastJamFrames and the clock count in
-    // Jammed to LTC: added to the speed for the next jamTrimSamples output
-    // samples (about a frame), drawing the clock onto the incoming frame edge.
-    double jamSpeedTrim = 0.0;
-    double jamTrimSamples = 0.0;
-
-    // Latest timecode received over OSC (drop bit always 0).
-    std::atomic<Ltc::PackedTimecode> oscPacked { 0 };
-    std::atomic<bool> oscValid { false };
-    std::atomic<int> oscRateIndex { Ltc::kDefaultRateIndex };
-    std::atomic<uint32_t> oscLastMs { 0 };
 
     std::unique_ptr<Ltc::OscManager> oscManager;
 
@@ -222,19 +292,7 @@ public:
     std::vector<uint64_t> routingPresetMasks;
     std::vector<int> routingPresetInChannels;
 
-private:
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    void timerCallback() override;
-
-    void checkMtcRate (bool autoDetect, int expectedCode);
-    void publishMtcInput();
-    void resetMtcInput();
-    void expireMtcInput (uint32_t now);
-    void sendMtcOutput (uint32_t now);
-    void sendMtcPiecesBefore (int endPiece);
-    int64_t largestRunningFrameStep (double fps) const;
-
-    // Unit tests drive the timer directly.
+    // Tests reach private state through this one struct (tests/support).
     friend struct ProcessorTestAccess;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TessmarLTCGeneratorAudioProcessor)

@@ -1,5 +1,6 @@
-// MTC input: assembling quarter frames and full frames from the chosen MIDI
-// input device, the rate check, publishing, the reset and the time-out.
+// MTC input: quarter frames and full frames from the chosen MIDI input device
+// (read by the functions beside their builders in MtcMessages.h) assembled
+// into times, the rate check, publishing, the reset and the time-out.
 #include "engine/MtcMessages.h"
 #include "engine/PluginProcessor.h"
 
@@ -21,60 +22,54 @@ void TessmarLTCGeneratorAudioProcessor::handleIncomingMidiMessage (juce::MidiInp
     if (bytes == nullptr || size < 1)
         return;
 
-    if (bytes[0] == Ltc::Mtc::kQuarterFrameStatus)
+    namespace Mtc = Ltc::Mtc;
+    if (bytes[0] == Mtc::kQuarterFrameStatus)
     {
         if (size < 2)
             return;
 
-        const int d = bytes[1];
-        if ((d & 0x80) == 0)
+        if (Mtc::isPieceData (bytes[1]) && takePiece (Mtc::pieceNumberOf (bytes[1]), Mtc::pieceValueOf (bytes[1])))
         {
-            const int piece = d >> 4;
-            const int value = d & 0x0F;
-
-            if (piece < 7)
-            {
-                mtcPieces[(size_t) piece] = value;
-                mtcPieceMask |= 1 << piece;
-            }
-            else
-            {
-                mtcPieces[7] = value & 1;
-                mtcRateCode = (value >> 1) & 3;
-                mtcPieceMask |= 1 << 7;
-
-                // A time is complete once all eight pieces have arrived since the
-                // last complete time, in any order. Starting afresh after each one
-                // keeps a lost piece from completing a time out of two times' pieces.
-                if (mtcPieceMask == 0xFF)
-                {
-                    mtcPieceMask = 0;
-                    auto field = [this] (int low, int limit)
-                    {
-                        return juce::jmin (16 * mtcPieces[(size_t) low + 1] + mtcPieces[(size_t) low], limit);
-                    };
-                    mtcTime = { field (6, 23), field (4, 59), field (2, 59), field (0, 29), mtcRateCode == 2 };
-                    checkMtcRate (autoDetect, expectedCode);
-                }
-            }
+            mtcTime = Mtc::timeFromPieces (mtcPieces, mtcRateCode);
+            checkMtcRate (autoDetect, expectedCode);
         }
 
         publishMtcInput();
         return;
     }
 
-    if (bytes[0] == 0xF0)
+    if (const auto full = Mtc::readFullFrame (bytes, size))
     {
-        // Full frame: F0 7F <any device> 01 01 hr mn sc fr F7.
-        if (size < Ltc::Mtc::kFullFrameSize || bytes[1] != 0x7F || bytes[3] != 0x01 || bytes[4] != 0x01)
-            return;
-
-        mtcRateCode = (bytes[5] >> 5) & 3;
-        mtcTime = { juce::jmin (bytes[5] & 0x1F, 23), juce::jmin ((int) bytes[6], 59),
-                    juce::jmin ((int) bytes[7], 59), juce::jmin ((int) bytes[8], 29), mtcRateCode == 2 };
+        mtcRateCode = full->code;
+        mtcTime = full->time;
         checkMtcRate (autoDetect, expectedCode);
         publishMtcInput();
     }
+}
+
+// Stores one quarter-frame piece; true when it completes a time. A time is
+// complete once all eight pieces have arrived since the last complete time, in
+// any order. Starting afresh after each one keeps a lost piece from completing
+// a time out of two times' pieces.
+bool TessmarLTCGeneratorAudioProcessor::takePiece (int piece, int value)
+{
+    constexpr int kLastPiece = Ltc::Mtc::kNumPieces - 1;
+    constexpr int kAllPieces = (1 << Ltc::Mtc::kNumPieces) - 1;
+
+    mtcPieceMask |= 1 << piece;
+    if (piece < kLastPiece)
+    {
+        mtcPieces[(size_t) piece] = value;
+        return false;
+    }
+
+    mtcPieces[kLastPiece] = Ltc::Mtc::hoursBitOfLastPiece (value);
+    mtcRateCode = Ltc::Mtc::rateCodeOfLastPiece (value);
+    if (mtcPieceMask != kAllPieces)
+        return false;
+
+    mtcPieceMask = 0;
+    return true;
 }
 
 void TessmarLTCGeneratorAudioProcessor::checkMtcRate (bool autoDetect, int expectedCode)
@@ -104,7 +99,7 @@ void TessmarLTCGeneratorAudioProcessor::checkMtcRate (bool autoDetect, int expec
 
 void TessmarLTCGeneratorAudioProcessor::publishMtcInput()
 {
-    mtcLastMessageMs = midiDevices->millisecondCounter();
+    mtcLastMessageMs = midiDevices.millisecondCounter();
     mtcInPacked.store (Ltc::packTimecode (mtcTime));
     mtcInValid.store (mtcRateAccepted);
     mtcInRateStable.store (mtcStable);
@@ -154,5 +149,5 @@ void TessmarLTCGeneratorAudioProcessor::setMtcInputDevice (const juce::String& i
     }
 
     if (identifier.isNotEmpty())
-        midiInput = midiDevices->openInput (identifier, *this);
+        midiInput = midiDevices.openInput (identifier, *this);
 }

@@ -9,7 +9,7 @@
 
 void TessmarLTCGeneratorAudioProcessor::timerCallback()
 {
-    const auto now = midiDevices->millisecondCounter();
+    const auto now = midiDevices.millisecondCounter();
     sendMtcOutput (now);
     expireMtcInput (now);
 }
@@ -108,5 +108,5 @@ void TessmarLTCGeneratorAudioProcessor::setMtcOutputDevice (const juce::String& 
     mtcOutStarted = false;
 
     if (identifier.isNotEmpty())
-        midiOutput = midiDevices->openOutput (identifier);
+        midiOutput = midiDevices.openOutput (identifier);
 }

@@ -12,8 +12,10 @@ namespace Ltc
 // while two fields may come from neighbouring updates.
 struct Readouts
 {
+    bool generating = false;          // LTC went out in the last block
     int64_t generatedFrame = 0;       // absolute frame number of the generated time
     int generatedRateIndex = kDefaultRateIndex; // the frame-rate row the generator uses
+    bool jamSourceValid = false;      // jam sync on, with a valid source, in the last block
 
     PackedTimecode ltcPacked = 0;     // last decoded LTC time
     bool ltcLocked = false;

@@ -27,9 +27,14 @@ namespace
         return parts;
     }
 
-    int limitHours (int v) noexcept { return juce::jlimit (0, 23, v); }
-    int limitMinutesOrSeconds (int v) noexcept { return juce::jlimit (0, 59, v); }
-    int limitReceivedFrames (int v) noexcept { return juce::jlimit (0, 59, v); }
+    // Received frames are held to the most any sender might mean here, and to
+    // the received rate's last frame when the time is published.
+    constexpr int kMaxReceivedFrame = 59;
+    static_assert (kMaxMinute == kMaxSecond, "minutes and seconds share one limit");
+
+    int limitHours (int v) noexcept { return juce::jlimit (0, kMaxHour, v); }
+    int limitMinutesOrSeconds (int v) noexcept { return juce::jlimit (0, kMaxMinute, v); }
+    int limitReceivedFrames (int v) noexcept { return juce::jlimit (0, kMaxReceivedFrame, v); }
 
     // Decimal digits only; a value beyond int range stays at the int maximum,
     // which every caller limits further. Empty text is 0.
@@ -248,7 +253,7 @@ void OscManager::handleTimecodeInput (const juce::StringArray& parts, const juce
 
     if (word == "frameRate")
     {
-        processor.oscRateIndex.store (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
+        processor.oscPublishRateIndex (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
     }
     else if (style == oscStyleLocateText)
     {
@@ -268,7 +273,7 @@ void OscManager::handleFieldTimecode (const juce::String& field, const juce::OSC
 {
     if (field == "rate")
     {
-        processor.oscRateIndex.store (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
+        processor.oscPublishRateIndex (clampRateIndex (argInt (message, 0, kDefaultRateIndex)));
         return;
     }
 
@@ -342,7 +347,7 @@ void OscManager::publishReceivedTime()
 {
     // Frames beyond the received rate's last label would wrap in the packed
     // word's five bits (frame 33 would jam to frame 1): keep them on the last one.
-    const int lastFrame = frameRateRow (processor.oscRateIndex.load()).nominalFps - 1;
+    const int lastFrame = frameRateRow (processor.oscPublishedRateIndex()).nominalFps - 1;
     processor.oscPublishTimecode (rxHours, rxMinutes, rxSeconds, juce::jmin (rxFrames, lastFrame));
 }
 

@@ -11,21 +11,20 @@ namespace Ltc
 void OscManager::timerCallback()
 {
     // Runs even while disabled, so a stale received time never stays valid.
-    if (processor.oscValid.load()
-        && receivedTimecodeExpired (juce::Time::getMillisecondCounter(), processor.oscLastMs.load()))
-        processor.oscValid.store (false);
+    processor.oscExpireTimecode (juce::Time::getMillisecondCounter());
 
     if (! config.enabled)
         return;
 
-    if (processor.generating.load())
+    const auto generated = processor.readReadouts();
+    const int row = clampRateIndex (generated.generatedRateIndex);
+    if (generated.generating)
     {
-        const int64_t frame = processor.currentFrame.load();
-        const int row = clampRateIndex (processor.currentRateIndex.load());
+        const int64_t frame = generated.generatedFrame;
 
         if (lastSentFrame < 0 || lastSentFrame != frame)
         {
-            sendTimecode (framesToTimecode (frame, frameRateRow (row)), row, true, processor.jamSourceValid.load());
+            sendTimecode (framesToTimecode (frame, frameRateRow (row)), row, true, generated.jamSourceValid);
             lastSentFrame = frame;
             wasRunning = true;
         }
@@ -35,7 +34,6 @@ void OscManager::timerCallback()
     // Generation stopped: one final set repeating the last frame sent.
     if (wasRunning)
     {
-        const int row = clampRateIndex (processor.currentRateIndex.load());
         sendTimecode (framesToTimecode (juce::jmax<int64_t> (lastSentFrame, 0), frameRateRow (row)), row, false, false);
         wasRunning = false;
     }

@@ -3,7 +3,7 @@
 // OSC jump moves the generator.
 #include "FakeMidiDevices.h"
 #include "GeneratorHarness.h"
-#include "ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "support/osc_peer.h"
 
@@ -31,8 +31,7 @@ namespace
 TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 {
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
     p.setMtcInputDevice ("in-1");
     prepare (p, kRate, kBlock);
     setParam (p, P::frameRate, 2); // 25, while MTC comes at 30
@@ -58,8 +57,7 @@ TEST (CrossSubsystem, MtcFromADeviceJamSyncsTheLtcOutput)
 TEST (CrossSubsystem, GeneratedTimeGoesOutAsMtc)
 {
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
     p.setMtcOutputDevice ("out-1");
     prepare (p, kRate, kBlock);
     setStartTime (p, 1, 2, 3, 4);
@@ -86,11 +84,11 @@ TEST (CrossSubsystem, OscJumpAndRunMoveTheGenerator)
 {
     auto p = TestSupport::makeStandaloneProcessor();
     auto config = OscPeer::loopbackConfig();
-    p->oscManager->setConfig (config);
+    ProcessorTestAccess::oscBridge (*p)->setConfig (config);
     prepare (*p, kRate, kBlock);
 
-    p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
-    p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/run"));
+    ProcessorTestAccess::oscBridge (*p)->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
+    ProcessorTestAccess::oscBridge (*p)->oscMessageReceived (juce::OSCMessage ("/h/run"));
     const auto run = render (*p, (int) kRate / 2, kBlock);
 
     EXPECT_TRUE (p->generating.load());

@@ -15,6 +15,7 @@
 // number of samples, so the decoder's lock and speed estimate are exact.
 #include "unit/GeneratorHarness.h"
 #include "unit/LtcTestSignal.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ namespace
             hash.value (p.currentRateIndex.load());
             hash.value (p.generating.load());
             hash.value (p.jamSourceValid.load());
-            hash.value (std::llround (p.freeRunPosition * 1024.0)); // the clock, to a thousandth of a sample
+            hash.value (std::llround (ProcessorTestAccess::freeRunClock (p) * 1024.0)); // the clock, to a thousandth of a sample
 
             if (host.playing)
                 host.samples += n;
@@ -267,8 +268,8 @@ namespace
             s.script = [] (const Block& b)
             {
                 if (b.start == 0) { b.set ("frameRate", 5.0f); b.set ("running", 1.0f); }
-                if (b.at (1.0)) b.p.ltcOutMask = 2; // only a channel we do not have
-                if (b.at (1.5)) b.p.ltcOutMask = 1;
+                if (b.at (1.0)) ProcessorTestAccess::routeLtcToOutputs (b.p, 2); // only a channel we do not have
+                if (b.at (1.5)) ProcessorTestAccess::routeLtcToOutputs (b.p, 1);
             };
             list.push_back (s);
         }
@@ -281,10 +282,10 @@ namespace
             s.blocks = { 512, 77 };
             s.script = [] (const Block& b)
             {
-                if (b.start == 0) { b.set ("frameRate", 1.0f); b.set ("running", 1.0f); b.p.ltcOutMask = 0xb5; }
-                if (b.at (0.5)) b.p.ltcOutMask = 0;
-                if (b.at (1.0)) b.p.ltcOutMask = ~uint64_t { 0 };
-                if (b.at (1.5)) b.p.ltcOutMask = uint64_t { 1 } << 7;
+                if (b.start == 0) { b.set ("frameRate", 1.0f); b.set ("running", 1.0f); ProcessorTestAccess::routeLtcToOutputs (b.p, 0xb5); }
+                if (b.at (0.5)) ProcessorTestAccess::routeLtcToOutputs (b.p, 0);
+                if (b.at (1.0)) ProcessorTestAccess::routeLtcToOutputs (b.p, ~uint64_t { 0 });
+                if (b.at (1.5)) ProcessorTestAccess::routeLtcToOutputs (b.p, uint64_t { 1 } << 7);
             };
             list.push_back (s);
         }
@@ -299,9 +300,9 @@ namespace
                 {
                     b.set ("frameRate", 4.0f);
                     b.set ("running", 1.0f);
-                    b.p.ltcOutMask = (uint64_t { 1 } << 63) | (uint64_t { 1 } << 31) | 5;
+                    ProcessorTestAccess::routeLtcToOutputs (b.p, (uint64_t { 1 } << 63) | (uint64_t { 1 } << 31) | 5);
                 }
-                if (b.at (1.0)) b.p.ltcOutMask = ~uint64_t { 0 };
+                if (b.at (1.0)) ProcessorTestAccess::routeLtcToOutputs (b.p, ~uint64_t { 0 });
             };
             list.push_back (s);
         }

@@ -1,6 +1,7 @@
 #include "support/LibltcOracle.h"
 #include "unit/GeneratorHarness.h"
 #include "unit/LtcTestSignal.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST (GeneratorJam, MtcJumpsRepositionAndPausedFollowsEveryChange)
     p.mtcInPacked = packedFrame (4990, 2); // far behind: taken
     render (p, 480, 480);
     EXPECT_EQ (p.currentFrame.load(), 4990);
-    EXPECT_DOUBLE_EQ (p.freeRunPosition, 4990 * 1920.0 + 480);
+    EXPECT_DOUBLE_EQ (ProcessorTestAccess::freeRunClock (p), 4990 * 1920.0 + 480);
 }
 
 TEST (GeneratorJam, ValidSourceDropsRequestsAndOwnsTheRate)

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "unit/GeneratorHarness.h"
 #include "unit/LtcTestSignal.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)
     wide.outputBuses.add (juce::AudioChannelSet::discreteChannels (64));
     ASSERT_TRUE (p.setBusesLayout (wide));
     prepare (p, 48000.0, 512);
-    p.ltcOutMask = ~uint64_t { 0 };
+    ProcessorTestAccess::routeLtcToOutputs (p, ~uint64_t { 0 });
     FakePlayHead head;
     p.setPlayHead (&head);
     RealtimeProbe::allocations = RealtimeProbe::locks = 0;
@@ -241,7 +242,12 @@ TEST (GeneratorRealtime, ProcessBlockMakesNoSystemCall)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    // Parameters are set through their raw values: the tree's notifications may allocate.
+    // Parameters are set through their raw values, looked up here: the tree's
+    // notifications and lookups may allocate.
+    auto& runMode = *p.parameters.getRawParameterValue ("runMode");
+    auto& running = *p.parameters.getRawParameterValue ("running");
+    auto& jamSync = *p.parameters.getRawParameterValue ("jamSync");
+    auto& jamSyncSource = *p.parameters.getRawParameterValue ("jamSyncSource");
     auto run = [&] (int blocks)
     {
         for (int b = 0; b < blocks; ++b)
@@ -254,22 +260,22 @@ TEST (GeneratorRealtime, ProcessBlockMakesNoSystemCall)
     };
     auto allPaths = [&]
     {
-        p.raw.runMode->store (0.0f);
-        p.raw.jamSync->store (0.0f);
-        p.raw.jamSyncSource->store (0.0f);
-        p.raw.running->store (1.0f);
+        runMode.store (0.0f);
+        jamSync.store (0.0f);
+        jamSyncSource.store (0.0f);
+        running.store (1.0f);
         run (200);                       // Free Run, decoding
-        p.raw.jamSync->store (1.0f);
+        jamSync.store (1.0f);
         run (100);                       // jam to LTC
         p.mtcInValid = true;
         p.mtcInPacked = Ltc::packTimecode (2, 0, 0, 0, false);
-        p.raw.jamSyncSource->store (1.0f);
+        jamSyncSource.store (1.0f);
         run (100);                       // jam to MTC
-        p.raw.jamSync->store (0.0f);
+        jamSync.store (0.0f);
         p.jumpTargetFrame = 777;
         p.jumpRequested = true;
         run (10);
-        p.raw.runMode->store (1.0f);
+        runMode.store (1.0f);
         run (100);                       // Follow DAW
         return p.ltcLocked.load() && p.generating.load() && p.currentRateIndex.load() == 0;
     };

@@ -1,6 +1,7 @@
 #include "engine/HostTransport.h"
 #include "unit/GeneratorHarness.h"
 #include "unit/LtcTestSignal.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST (Generator, FreeRunMatchesIdealBiphaseMarkFromTheStartTime)
     EXPECT_EQ (out[0][0], -kMinus12Db); // a frame starts low
     EXPECT_EQ (p.currentFrame.load(), ideal.firstFrame + 12);
     EXPECT_TRUE (p.generating.load());
-    EXPECT_DOUBLE_EQ (p.freeRunPosition, 1920.0 * 12);
+    EXPECT_DOUBLE_EQ (ProcessorTestAccess::freeRunClock (p), 1920.0 * 12);
 }
 
 TEST (Generator, OutputLevelFollowsTheParameter)
@@ -91,7 +92,7 @@ TEST (Generator, ChannelMaskSelectsOutputs)
         if (c.outputs == 64)
             ASSERT_TRUE (p.setBusesLayout (wide));
         prepare (p, 48000.0, 128);
-        p.ltcOutMask = c.mask;
+        ProcessorTestAccess::routeLtcToOutputs (p, c.mask);
         setParam (p, "running", 1.0f);
         const auto out = render (p, 512, 128).outputs;
 
@@ -145,7 +146,7 @@ TEST (Generator, ResetAndJumpRequests)
     p.jumpRequested = true;
     render (p, 480, 480);
     EXPECT_FALSE (p.jumpRequested.load());
-    EXPECT_DOUBLE_EQ (p.freeRunPosition, (1000 - 250) * 1920.0 + 480);
+    EXPECT_DOUBLE_EQ (ProcessorTestAccess::freeRunClock (p), (1000 - 250) * 1920.0 + 480);
     EXPECT_EQ (p.currentFrame.load(), 1000);
 
     p.jumpTargetFrame = 3; // before the start time: lands on the start time
@@ -178,7 +179,7 @@ TEST (Generator, ResetAndJumpRequests)
     p.resetRequested = true;
     render (p, 480, 480);
     EXPECT_EQ (p.currentFrame.load(), 250);
-    EXPECT_DOUBLE_EQ (p.freeRunPosition, 0.0);
+    EXPECT_DOUBLE_EQ (ProcessorTestAccess::freeRunClock (p), 0.0);
 }
 
 TEST (Generator, HostFrameRateTable)
@@ -247,7 +248,7 @@ TEST (Generator, FollowDawPositionAndTransport)
         EXPECT_EQ (peak (out[0]), c.generating ? kMinus12Db : 0.0f) << c.what;
         EXPECT_FALSE (p.resetRequested.load() || p.jumpRequested.load()) << c.what << ": requests are dropped";
     }
-    EXPECT_DOUBLE_EQ (p.freeRunPosition, 0.0); // Follow DAW keeps no clock of its own
+    EXPECT_DOUBLE_EQ (ProcessorTestAccess::freeRunClock (p), 0.0); // Follow DAW keeps no clock of its own
 
     head.position = {}; // a play head without a position
     render (p, 480, 480);
@@ -270,7 +271,7 @@ TEST (Generator, NonFiniteOutputLevelUsesTheDefault)
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity() })
     {
-        p.raw.outputLevelDb->store (bad); // as a misbehaving host could leave it
+        p.parameters.getRawParameterValue ("outputLevelDb")->store (bad); // as a misbehaving host could leave it
         const auto out = render (p, 256, 256).outputs;
         for (float s : out[0])
             ASSERT_EQ (std::abs (s), kMinus12Db) << bad;
@@ -323,7 +324,7 @@ TEST (Generator, BlockStartingAtTheVeryEndOfAFrame)
     prepare (p, 44100.0, 4);
     setParam (p, "frameRate", 3.0f);
     setParam (p, "running", 1.0f);
-    p.freeRunPosition = position;
+    ProcessorTestAccess::putFreeRunClockAt (p, position);
     const auto out = render (p, 4, 4).outputs;
     EXPECT_EQ (out[0][0], kMinus12Db);  // second half of bit 79, a 1
     EXPECT_EQ (out[0][1], -kMinus12Db); // the next frame starts low

@@ -5,6 +5,7 @@
 #include "support/LibltcOracle.h"
 #include "support/TestSupport.h"
 #include "unit/GeneratorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST (LtcOracle, ProcessorPublishesLockTimeAndDetectedRate)
 
     Processor p;
     prepare (p, 48000.0, 512);
-    p.ltcInCh = 1;
+    ProcessorTestAccess::decodeFromInput (p, 1);
     render (p, (int) audio.size(), 512, &audio);
 
     EXPECT_TRUE (p.ltcLocked.load());

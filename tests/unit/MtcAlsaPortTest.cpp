@@ -1,6 +1,6 @@
 // MTC through real MIDI ports of the system (virtual ALSA sequencer ports),
 // where the machine has a sequencer.
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +64,14 @@ TEST (MtcSystemPorts, TimecodeTravelsThroughVirtualAlsaPorts)
 
     Processor p;
     p.setMtcInputDevice (sourceId);
-    ASSERT_NE (p.midiInput, nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::hasMidiInput (p));
     const uint8_t fullFrame[] = { 0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x21, 0x02, 0x03, 0x04, 0xF7 };
     source->sendMessageNow (juce::MidiMessage (fullFrame, (int) sizeof (fullFrame)));
     EXPECT_TRUE (waitFor ([&] { return p.mtcInValid.load(); }));
     EXPECT_EQ (p.mtcInPacked.load(), Ltc::packTimecode (1, 2, 3, 4, false));
 
     p.setMtcOutputDevice (sinkId);
-    ASSERT_NE (p.midiOutput, nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::hasMidiOutput (p));
     p.currentRateIndex.store (2);
     p.currentFrame.store (Ltc::timecodeToFrames (1, 2, 3, 4, Ltc::frameRateRow (2)));
     p.generating.store (true);

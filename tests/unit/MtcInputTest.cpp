@@ -1,5 +1,6 @@
 #include "unit/FakeMidiDevices.h"
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
+#include "support/ProcessorSupport.h"
 
 #include "engine/MtcMessages.h"
 
@@ -31,11 +32,10 @@ namespace
     struct MtcInput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
             p.setMtcInputDevice ("in-1");
         }
 
@@ -169,19 +169,19 @@ TEST_F (MtcInput, ReadsFullFramesFromAnyDeviceIdentifier)
         SCOPED_TRACE (::testing::Message() << "message of " << c.message.size() << " bytes, hours byte "
                                            << (c.message.size() > 5 ? (int) c.message[5] : -1));
         p.setMtcInputDevice ("in-1");
-        const auto activityBefore = p.mtcLastMessageMs;
+        const auto activityBefore = ProcessorTestAccess::mtcLastMessageMs (p);
         devices.nowMs = clock += 10;
         devices.deliver (c.message);
 
         if (c.recognised)
         {
             expectPublished (Ltc::packTimecode (c.time), true, false, c.row);
-            EXPECT_EQ (p.mtcLastMessageMs, clock);
+            EXPECT_EQ (ProcessorTestAccess::mtcLastMessageMs (p), clock);
         }
         else
         {
             expectIdle();
-            EXPECT_EQ (p.mtcLastMessageMs, activityBefore) << "an ignored message is no activity";
+            EXPECT_EQ (ProcessorTestAccess::mtcLastMessageMs (p), activityBefore) << "an ignored message is no activity";
         }
     }
 }
@@ -247,7 +247,7 @@ TEST_F (MtcInput, AQuarterFrameWithBitSevenSetStoresNothingButCountsAsActivity)
 
     devices.nowMs = 7777;
     devices.deliver ({ 0xF1, 0xF3 });
-    EXPECT_EQ (p.mtcLastMessageMs, 7777u);
+    EXPECT_EQ (ProcessorTestAccess::mtcLastMessageMs (p), 7777u);
     expectPublished (published, true, false, 2);
 
     // Nothing was stored: the pieces still need all eight to complete a time.
@@ -285,22 +285,22 @@ TEST_F (MtcInput, ChoosingADeviceClosesTheOldOneAndClearsTheInput)
 
     p.setMtcInputDevice ("");
     expectIdle();
-    EXPECT_EQ (p.midiInput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
     EXPECT_EQ (devices.openCallback, nullptr) << "the old device delivers nothing more";
-    EXPECT_EQ (p.mtcLastMessageMs, 4321u) << "the activity time is kept";
+    EXPECT_EQ (ProcessorTestAccess::mtcLastMessageMs (p), 4321u) << "the activity time is kept";
     {
         const juce::ScopedLock sl (p.deviceLock);
         EXPECT_EQ (p.mtcInDev, "");
     }
 
     p.setMtcInputDevice ("in-2");
-    ASSERT_NE (p.midiInput, nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::hasMidiInput (p));
     devices.deliver (fullFrame (1, 2, 3, 4, 1));
     EXPECT_TRUE (p.mtcInValid.load());
 
     // A device that does not open: none open, state cleared, identifier kept.
     p.setMtcInputDevice ("unplugged");
-    EXPECT_EQ (p.midiInput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
     EXPECT_EQ (devices.openCallback, nullptr);
     expectIdle();
     const juce::ScopedLock sl (p.deviceLock);
@@ -311,8 +311,7 @@ TEST (MtcInputLifetime, DestroyingTheProcessorClosesItsInput)
 {
     FakeMidiDevices devices;
     {
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         p.setMtcInputDevice ("in-1");
         ASSERT_NE (devices.openCallback, nullptr);
     }
@@ -323,7 +322,7 @@ TEST (MtcInputSystemDevices, AnIdentifierThatMatchesNoDeviceOpensNothing)
 {
     Processor p;
     p.setMtcInputDevice ("no-such-midi-input");
-    EXPECT_EQ (p.midiInput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
     EXPECT_EQ (p.mtcInRateIndex.load(), 5);
     const juce::ScopedLock sl (p.deviceLock);
     EXPECT_EQ (p.mtcInDev, "no-such-midi-input");

@@ -1,6 +1,7 @@
 #include "unit/FakeMidiDevices.h"
+#include "unit/GeneratorHarness.h"
 #include "unit/MtcReceiver.h"
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
 #include "support/TestSupport.h"
@@ -33,11 +34,10 @@ namespace
     struct MtcOutput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
             p.setMtcOutputDevice ("out-1");
         }
 
@@ -276,7 +276,7 @@ TEST_F (MtcOutput, NothingIsSentWithoutAnOpenDevice)
 
     // A device that does not open: none is open, the identifier stays.
     p.setMtcOutputDevice ("gone");
-    EXPECT_EQ (p.midiOutput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiOutput (p));
     {
         const juce::ScopedLock sl (p.deviceLock);
         EXPECT_EQ (p.mtcOutDev, "gone");
@@ -285,7 +285,7 @@ TEST_F (MtcOutput, NothingIsSentWithoutAnOpenDevice)
 
     // Once a device opens, output begins with a full frame.
     p.setMtcOutputDevice ("out-2");
-    ASSERT_NE (p.midiOutput, nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::hasMidiOutput (p));
     const auto sent = tickAt (108);
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_TRUE (isFullFrame (sent[0]));
@@ -365,8 +365,7 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         SCOPED_TRACE (::testing::Message() << "row " << c.row << ", " << c.sampleRate << " Hz, blocks of "
                                            << c.blockSize << ", timer up to " << c.maxLateMs << " ms late");
         FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         p.setMtcOutputDevice ("out-1");
         GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
         GeneratorHarness::setParam (p, "frameRate", (float) c.row);
@@ -435,7 +434,7 @@ TEST (MtcOutputSystemDevices, AnIdentifierThatMatchesNoDeviceOpensNothing)
 {
     Processor p;
     p.setMtcOutputDevice ("no-such-midi-output");
-    EXPECT_EQ (p.midiOutput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiOutput (p));
     const juce::ScopedLock sl (p.deviceLock);
     EXPECT_EQ (p.mtcOutDev, "no-such-midi-output");
 }

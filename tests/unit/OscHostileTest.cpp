@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "support/osc_peer.h"
 #include "osc/OscPacketScreen.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ namespace
     {
     protected:
         std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
-        Ltc::OscManager& bridge = *processor->oscManager;
+        Ltc::OscManager& bridge = *ProcessorTestAccess::oscBridge (*processor);
         UdpSocket attacker;
         int port = -1;
         int sentinelValue = 0;

@@ -3,6 +3,7 @@
 // three timecode input styles.
 #include "osc/OscTimecodeFormats.h"
 #include "support/osc_peer.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace
     {
     protected:
         std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
-        Ltc::OscManager& bridge = *processor->oscManager;
+        Ltc::OscManager& bridge = *ProcessorTestAccess::oscBridge (*processor);
 
         void configure (juce::StringArray roots = { "h" }, juce::Array<int> rights = { 7 }, int formatIndex = 0,
                         bool enabled = true)

@@ -1,6 +1,7 @@
 // The bridge's sockets and its life in the processor, with liblo's oscsend
 // as the peer that drives it.
 #include "support/osc_peer.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,10 @@ TEST (OscNetwork, NothingIsOpenedOrSentUnderTheVst3WrapperOrAtTheDefaults)
         auto p = std::make_unique<Processor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        EXPECT_EQ (p->oscManager != nullptr, wrapper == juce::AudioProcessor::wrapperType_Standalone);
-        if (p->oscManager != nullptr)
+        EXPECT_EQ (ProcessorTestAccess::oscBridge (*p) != nullptr, wrapper == juce::AudioProcessor::wrapperType_Standalone);
+        if (ProcessorTestAccess::oscBridge (*p) != nullptr)
         {
-            const auto& c = p->oscManager->getConfig();
+            const auto& c = ProcessorTestAccess::oscBridge (*p)->getConfig();
             EXPECT_FALSE (c.enabled);
             EXPECT_EQ (c.listenPort, 9000);
             EXPECT_EQ (c.targetHost, "127.0.0.1");
@@ -64,8 +65,8 @@ TEST (OscNetwork, NothingIsOpenedOrSentUnderTheVst3WrapperOrAtTheDefaults)
             EXPECT_EQ (c.formatIndex, 0);
             EXPECT_TRUE (c.acceptedRoots.isEmpty());
             EXPECT_TRUE (c.rootPermissions.isEmpty());
-            EXPECT_FALSE (p->oscManager->isReceiving());
-            EXPECT_FALSE (p->oscManager->isSending());
+            EXPECT_FALSE (ProcessorTestAccess::oscBridge (*p)->isReceiving());
+            EXPECT_FALSE (ProcessorTestAccess::oscBridge (*p)->isSending());
         }
 
         generateForAWhile (*p);
@@ -78,7 +79,7 @@ TEST (OscNetwork, NothingIsOpenedOrSentUnderTheVst3WrapperOrAtTheDefaults)
 TEST (OscNetwork, ReconfiguringClosesAndReopensBothSides)
 {
     auto p = TestSupport::makeStandaloneProcessor();
-    auto& bridge = *p->oscManager;
+    auto& bridge = *ProcessorTestAccess::oscBridge (*p);
     OscPeer::UdpSocket target;
     const auto udpBefore = OscPeer::udpSocketsOfThisProcess();
     auto c = OscPeer::loopbackConfig (target.port());
@@ -118,7 +119,7 @@ TEST (OscNetwork, ReconfiguringClosesAndReopensBothSides)
 TEST (OscNetwork, EachSideOpensOrFailsOnItsOwn)
 {
     auto p = TestSupport::makeStandaloneProcessor();
-    auto& bridge = *p->oscManager;
+    auto& bridge = *ProcessorTestAccess::oscBridge (*p);
     OscPeer::UdpSocket target;
 
     // Not an address of this machine: the receive side stays closed.
@@ -159,7 +160,7 @@ TEST (OscNetwork, EachSideOpensOrFailsOnItsOwn)
 TEST (OscNetwork, OscsendCommandsAndTimecodeActOnTheProcessor)
 {
     auto p = TestSupport::makeStandaloneProcessor();
-    auto& bridge = *p->oscManager;
+    auto& bridge = *ProcessorTestAccess::oscBridge (*p);
     auto c = OscPeer::loopbackConfig (-1, { "cue" });
     ASSERT_TRUE (OscPeer::configureListening (bridge, c));
     const int port = bridge.getConfig().listenPort;
@@ -209,7 +210,7 @@ TEST (OscNetwork, OscsendCommandsAndTimecodeActOnTheProcessor)
 TEST (OscNetwork, ABridgeListeningToItselfReceivesItsOwnTimecode)
 {
     auto p = TestSupport::makeStandaloneProcessor();
-    auto& bridge = *p->oscManager;
+    auto& bridge = *ProcessorTestAccess::oscBridge (*p);
 
     bool listening = false;
     for (int attempt = 0; attempt < 5 && ! listening; ++attempt)

@@ -1,6 +1,7 @@
 // What the bridge sends, read off the wire: by a plain UDP socket decoded
 // byte by byte, and by liblo's oscdump as an independent peer.
 #include "support/osc_peer.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
     {
     protected:
         std::unique_ptr<Processor> processor = TestSupport::makeStandaloneProcessor();
-        Ltc::OscManager& bridge = *processor->oscManager;
+        Ltc::OscManager& bridge = *ProcessorTestAccess::oscBridge (*processor);
         OscPeer::UdpSocket peer;
 
         void sendTo (int port, int formatIndex = 0, juce::String rootName = "admin")

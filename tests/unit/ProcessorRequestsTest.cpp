@@ -27,6 +27,7 @@ TEST (ProcessorRequests, ReadoutsCopyEveryPublishedValue)
     EXPECT_FALSE (fresh.ltcLocked);
     EXPECT_FALSE (fresh.ltcEverLocked);
     EXPECT_FALSE (fresh.mtcValid);
+    EXPECT_FALSE (fresh.generating || fresh.jamSourceValid);
     EXPECT_EQ (fresh.generatedRateIndex, Ltc::kDefaultRateIndex);
 
     p.currentFrame.store (90024);
@@ -40,6 +41,8 @@ TEST (ProcessorRequests, ReadoutsCopyEveryPublishedValue)
     p.mtcInValid.store (true);
     p.mtcInRateStable.store (true);
     p.mtcInRateIndex.store (1);
+    p.generating.store (true);
+    p.jamSourceValid.store (true);
 
     const auto r = p.readReadouts();
     EXPECT_EQ (r.generatedFrame, 90024);
@@ -50,6 +53,7 @@ TEST (ProcessorRequests, ReadoutsCopyEveryPublishedValue)
     EXPECT_EQ (r.mtcPacked, Ltc::packTimecode (23, 59, 59, 29, false));
     EXPECT_TRUE (r.mtcValid && r.mtcRateStable);
     EXPECT_EQ (r.mtcRateIndex, 1);
+    EXPECT_TRUE (r.generating && r.jamSourceValid);
 }
 
 TEST (ProcessorRequests, DeviceIdentifiersAreCopies)

@@ -2,6 +2,7 @@
 #include "osc/OscManager.h"
 #include "ui/PluginEditor.h"
 #include "support/UiTestSupport.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,12 @@ TEST (Processor, FreshInstanceState)
     EXPECT_EQ (p.ltcDetectedRateIndex.load(), 2);
     EXPECT_EQ (p.mtcInRateIndex.load(), 5);
     EXPECT_EQ (p.oscRateIndex.load(), 2);
-    EXPECT_EQ (p.ltcOutMask.load(), 3u);
-    EXPECT_EQ (p.ltcInCh.load(), 0);
-    EXPECT_EQ (p.midiInput, nullptr);
-    EXPECT_EQ (p.midiOutput, nullptr);
-    EXPECT_TRUE (p.routingPresetNames.isEmpty());
-    EXPECT_EQ (p.oscManager, nullptr); // not the standalone wrapper
+    EXPECT_EQ (ProcessorTestAccess::ltcOutputMask (p), 3u);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 0);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiOutput (p));
+    EXPECT_TRUE (ProcessorTestAccess::routingPresetNames (p).isEmpty());
+    EXPECT_EQ (ProcessorTestAccess::oscBridge (p), nullptr); // not the standalone wrapper
     EXPECT_EQ (p.getCurrentTimecodeString(), "00:00:00:00");
     EXPECT_EQ (p.parameters.state.getType().toString(), "PARAMETERS");
 }
@@ -148,12 +149,12 @@ TEST (Processor, OscBridgeOnlyUnderStandaloneWrapper)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     auto standalone = std::make_unique<Processor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    ASSERT_NE (standalone->oscManager, nullptr);
-    EXPECT_FALSE (standalone->oscManager->getConfig().enabled);
+    ASSERT_NE (ProcessorTestAccess::oscBridge (*standalone), nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::oscBridge (*standalone)->getConfig().enabled);
     standalone.reset();
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     Processor vst3;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    EXPECT_EQ (vst3.oscManager, nullptr);
+    EXPECT_EQ (ProcessorTestAccess::oscBridge (vst3), nullptr);
 }

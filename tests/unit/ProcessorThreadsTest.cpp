@@ -5,8 +5,9 @@
 // OSC jumps and switches the jam source. In the ThreadSanitizer tree
 // (TCT_TSAN) any unsynchronised access between them is reported.
 #include "unit/FakeMidiDevices.h"
+#include "unit/GeneratorHarness.h"
 #include "unit/MtcReceiver.h"
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
 #include "support/osc_peer.h"
@@ -24,9 +25,8 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     constexpr int kBlocks = 4000;
 
     FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
-    auto p = TestSupport::makeStandaloneProcessor();
-    p->midiDevices = &devices;
-    p->oscManager->setConfig (OscPeer::loopbackConfig());
+    auto p = TestSupport::makeStandaloneProcessor (devices);
+    ProcessorTestAccess::oscBridge (*p)->setConfig (OscPeer::loopbackConfig());
     p->setMtcInputDevice ("in-1");
     p->setMtcOutputDevice ("out-1");
     GeneratorHarness::prepare (*p, 48000.0, 480);
@@ -63,7 +63,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         {
             if (block % 500 == 250) // the host changes its block size
                 GeneratorHarness::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
-            buffer.setSize (2, p->mtcOutBlockSize.load(), false, false, true);
+            buffer.setSize (2, ProcessorTestAccess::preparedBlockSize (*p), false, false, true);
             buffer.clear();
             p->processBlock (buffer, midi);
             if (p->jamSourceValid.load())
@@ -81,7 +81,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
             sentMtc.receive (m);
 
         if (tick % 50 == 25)
-            p->oscManager->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
+            ProcessorTestAccess::oscBridge (*p)->oscMessageReceived (juce::OSCMessage ("/h/jump", 1, 0, 0, 0));
         if (tick % 200 == 100)
             TestSupport::setParam (*p, P::jamSyncSource, (tick / 200) % 2 == 0 ? 1.0f : 2.0f);
         EXPECT_EQ (p->getCurrentTimecodeString().length(), 11);

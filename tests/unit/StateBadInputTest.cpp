@@ -2,7 +2,7 @@
 // block is ignored or read by the state's rules, nothing crashes or hangs, and
 // a good state restored afterwards still loads fully.
 #include "unit/FakeMidiDevices.h"
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
 #include "unit/StateTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -36,13 +36,11 @@ namespace
     struct StateBadInput : ::testing::Test
     {
         FakeMidiDevices devices;
-        Processor p;
+        Processor p { devices };
         juce::MemoryBlock stateA, stateB, savedA, savedB;
 
         void SetUp() override
         {
-            p.midiDevices = &devices;
-
             stateA = freshStateWith ({ { "ltcOutMask", "5" } });
             stateB = withParamValue (freshStateWith ({ { "mtcInDev", "in-1" }, { "ltcOutMask", "-9223372036854775805" },
                                                        { "ltcInCh", "12" }, { "routingPresets", "QQ==\t7\t3" } }),
@@ -70,7 +68,7 @@ namespace
             restore (p, stateB);
             EXPECT_EQ (save (p), savedB);
             EXPECT_FLOAT_EQ (p.readParam ("outputLevelDb"), -33.0f);
-            EXPECT_EQ (p.routingPresetNames, juce::StringArray ("A"));
+            EXPECT_EQ (ProcessorTestAccess::routingPresetNames (p), juce::StringArray ("A"));
         }
     };
 }
@@ -156,8 +154,8 @@ TEST_F (StateBadInput, RandomBytesAndDamagedStatesDoNoHarm)
         restore (p, rawBlock (damaged));
         for (auto* value : p.getParameters())
             ASSERT_TRUE (std::isfinite (value->getValue()));
-        EXPECT_LE (p.ltcInCh.load(), 63);
-        EXPECT_GE (p.ltcInCh.load(), 0);
+        EXPECT_LE (ProcessorTestAccess::ltcInputChannel (p), 63);
+        EXPECT_GE (ProcessorTestAccess::ltcInputChannel (p), 0);
         restore (p, stateA);
     }
     expectGoodStateStillLoads();
@@ -177,7 +175,7 @@ TEST_F (StateBadInput, DeepDocumentsAreRefusedBeforeParsing)
     atLimit.insert (atLimit.rfind ("</PARAMETERS>"), inner.substr (12, inner.size() - 25));
     restore (p, rawBlock (atLimit));
     EXPECT_FLOAT_EQ (p.readParam ("outputLevelDb"), -33.0f);
-    EXPECT_EQ (p.ltcInCh.load(), 12);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 12);
     restore (p, stateA);
     expectGoodStateStillLoads();
 }
@@ -225,8 +223,8 @@ TEST_F (StateBadInput, HugeAttributesLoad)
     restore (p, blockOf (*xml));
 
     EXPECT_EQ (settingOf (p, "mtcOutDev"), longId);
-    EXPECT_EQ (p.routingPresetNames.size(), presetCount);
-    EXPECT_EQ (p.routingPresetMasks.back(), (uint64_t) presetCount - 1);
+    EXPECT_EQ (ProcessorTestAccess::routingPresetNames (p).size(), presetCount);
+    EXPECT_EQ (ProcessorTestAccess::routingPresetMasks (p).back(), (uint64_t) presetCount - 1);
     EXPECT_EQ (settingOf (p, "unknownExtra"), longId) << "other root attributes are kept";
     expectGoodStateStillLoads();
 }
@@ -237,9 +235,9 @@ TEST_F (StateBadInput, InvalidUtf8IsCarriedWithoutHarm)
     const std::string odd = "\xff\xfe\xe4\xb8 \xed\xa0\x80";
     restore (p, rawBlock ("<PARAMETERS mtcInDev=\"" + odd + "\" ltcInCh=\"3\" routingPresets=\"/+A=&#9;1&#9;2\">"
                           "<PARAM id=\"outputLevelDb\" value=\"-7\"/>text " + odd + "</PARAMETERS>"));
-    EXPECT_EQ (p.ltcInCh.load(), 3);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 3);
     EXPECT_FLOAT_EQ (p.readParam ("outputLevelDb"), -7.0f);
-    ASSERT_EQ (p.routingPresetNames.size(), 1);
+    ASSERT_EQ (ProcessorTestAccess::routingPresetNames (p).size(), 1);
     {
         const juce::ScopedLock sl (p.deviceLock);
         EXPECT_EQ (std::string (p.mtcInDev.toRawUTF8()), odd);
@@ -253,7 +251,7 @@ TEST_F (StateBadInput, InvalidUtf8IsCarriedWithoutHarm)
 
     // Character references beyond Unicode, or to the zero character, read safely.
     restore (p, rawBlock ("<PARAMETERS mtcOutDev=\"&#x7FFFFFFF;&#999999999999;&#0;&#x110000;\" ltcInCh=\"&#52;\"/>"));
-    EXPECT_EQ (p.ltcInCh.load(), 4);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 4);
 
     expectGoodStateStillLoads();
 }

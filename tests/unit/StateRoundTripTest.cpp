@@ -1,5 +1,6 @@
 #include "unit/FakeMidiDevices.h"
-#include "unit/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
+#include "support/ProcessorSupport.h"
 #include "unit/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,16 @@ TEST (StateRoundTrip, FreshInstanceSavesItsDefaultsAndRestoresThemElsewhere)
     TestSupport::setParam (other, "outputLevelDb", -40.0f);
     restore (other, block);
     expectSameParameters (fresh, other);
-    EXPECT_EQ (other.ltcOutMask.load(), 3u);
-    EXPECT_EQ (other.ltcInCh.load(), 0);
-    EXPECT_TRUE (other.routingPresetNames.isEmpty());
+    EXPECT_EQ (ProcessorTestAccess::ltcOutputMask (other), 3u);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (other), 0);
+    EXPECT_TRUE (ProcessorTestAccess::routingPresetNames (other).isEmpty());
     EXPECT_EQ (save (other), block);
 }
 
 TEST (StateRoundTrip, NonDefaultParametersAndSettingsSurviveTwoInstances)
 {
     FakeMidiDevices devices;
-    Processor first;
-    first.midiDevices = &devices;
+    Processor first { devices };
     TestSupport::setParam (first, "frameRate", 5.0f);
     TestSupport::setParam (first, "startHour", 10.0f);
     TestSupport::setParam (first, "outputLevelDb", -30.5f);
@@ -76,19 +76,18 @@ TEST (StateRoundTrip, NonDefaultParametersAndSettingsSurviveTwoInstances)
     xml->setAttribute ("routingPresets", juce::String::fromUTF8 (kTwoPresets));
     restore (first, blockOf (*xml));
 
-    EXPECT_EQ (first.ltcOutMask.load(), 0x8000000000000003ull);
-    EXPECT_EQ (first.ltcInCh.load(), 17);
-    ASSERT_EQ (first.routingPresetNames.size(), 2);
-    EXPECT_EQ (first.routingPresetNames[0], juce::String::fromUTF8 ("\xe4\xb8\xbb\xe6\x97\xb6\xe9\x92\x9f"));
-    EXPECT_EQ (first.routingPresetNames[1], "Stage B");
-    EXPECT_EQ (first.routingPresetMasks, (std::vector<uint64_t> { 0x8000000000000003ull, 12 }));
-    EXPECT_EQ (first.routingPresetInChannels, (std::vector<int> { 5, 63 }));
+    EXPECT_EQ (ProcessorTestAccess::ltcOutputMask (first), 0x8000000000000003ull);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (first), 17);
+    ASSERT_EQ (ProcessorTestAccess::routingPresetNames (first).size(), 2);
+    EXPECT_EQ (ProcessorTestAccess::routingPresetNames (first)[0], juce::String::fromUTF8 ("\xe4\xb8\xbb\xe6\x97\xb6\xe9\x92\x9f"));
+    EXPECT_EQ (ProcessorTestAccess::routingPresetNames (first)[1], "Stage B");
+    EXPECT_EQ (ProcessorTestAccess::routingPresetMasks (first), (std::vector<uint64_t> { 0x8000000000000003ull, 12 }));
+    EXPECT_EQ (ProcessorTestAccess::routingPresetInChannels (first), (std::vector<int> { 5, 63 }));
 
     const auto saved = save (first);
     EXPECT_EQ (xmlOf (saved)->getStringAttribute ("routingPresets"), juce::String::fromUTF8 (kTwoPresets));
 
-    Processor second;
-    second.midiDevices = &devices;
+    Processor second { devices };
     restore (second, saved);
     expectSameParameters (first, second);
     EXPECT_FLOAT_EQ (second.readParam ("outputLevelDb"), -30.5f);
@@ -120,8 +119,8 @@ TEST (StateRoundTrip, RootAttributesAreReadByTheirRules)
         SCOPED_TRACE (::testing::Message() << c.attribute.name << "=" << (c.attribute.value ? c.attribute.value : "(missing)"));
         restore (p, freshStateWith ({ { "ltcOutMask", "255" }, { "ltcInCh", "9" } })); // something else first
         restore (p, freshStateWith ({ c.attribute }));
-        EXPECT_EQ (p.ltcOutMask.load(), c.mask);
-        EXPECT_EQ (p.ltcInCh.load(), c.channel);
+        EXPECT_EQ (ProcessorTestAccess::ltcOutputMask (p), c.mask);
+        EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), c.channel);
         EXPECT_EQ (settingOf (p, "ltcOutMask"), juce::String ((juce::int64) c.mask));
         EXPECT_EQ (settingOf (p, "ltcInCh"), juce::String (c.channel));
     }
@@ -131,12 +130,12 @@ TEST (StateRoundTrip, MissingPresetsClearThoseRestoredBefore)
 {
     Processor p;
     restore (p, freshStateWith ({ { "routingPresets", kTwoPresets } }));
-    ASSERT_EQ (p.routingPresetNames.size(), 2);
+    ASSERT_EQ (ProcessorTestAccess::routingPresetNames (p).size(), 2);
 
     restore (p, freshStateWith ({ { "routingPresets", nullptr } }));
-    EXPECT_TRUE (p.routingPresetNames.isEmpty());
-    EXPECT_TRUE (p.routingPresetMasks.empty());
-    EXPECT_TRUE (p.routingPresetInChannels.empty());
+    EXPECT_TRUE (ProcessorTestAccess::routingPresetNames (p).isEmpty());
+    EXPECT_TRUE (ProcessorTestAccess::routingPresetMasks (p).empty());
+    EXPECT_TRUE (ProcessorTestAccess::routingPresetInChannels (p).empty());
     EXPECT_EQ (settingOf (p, "routingPresets"), "");
 }
 
@@ -147,7 +146,7 @@ TEST (StateRoundTrip, RootTagIsComparedWithoutLetterCase)
     auto xml = xmlOf (freshStateWith ({ { "ltcInCh", "4" } }));
     xml->setTagName ("parameters");
     restore (p, blockOf (*xml));
-    EXPECT_EQ (p.ltcInCh.load(), 4);
+    EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 4);
     EXPECT_EQ (p.parameters.state.getType().toString(), "PARAMETERS");
     EXPECT_EQ (xmlOf (save (p))->getTagName(), "PARAMETERS");
 
@@ -182,7 +181,7 @@ TEST (StateRoundTrip, NonFiniteParameterValuesLeaveTheParameterAlone)
         EXPECT_TRUE (std::isfinite (p.readParam ("outputLevelDb")));
         EXPECT_FLOAT_EQ (p.readParam ("outputLevelDb"), -20.0f);
         EXPECT_FLOAT_EQ (p.readParam ("frameRate"), 4.0f);
-        EXPECT_EQ (p.ltcInCh.load(), 6);
+        EXPECT_EQ (ProcessorTestAccess::ltcInputChannel (p), 6);
         EXPECT_EQ (xmlOf (save (p))->getChildByAttribute ("id", "outputLevelDb")->getDoubleAttribute ("value"), -20.0);
     }
 }
@@ -190,8 +189,7 @@ TEST (StateRoundTrip, NonFiniteParameterValuesLeaveTheParameterAlone)
 TEST (StateDeferredReopening, DevicesOpenOnTheMessageThreadAfterARestore)
 {
     FakeMidiDevices devices;
-    Processor p;
-    p.midiDevices = &devices;
+    Processor p { devices };
 
     restore (p, freshStateWith ({ { "mtcInDev", "in-1" }, { "mtcOutDev", "out-2" } }));
     {
@@ -201,24 +199,24 @@ TEST (StateDeferredReopening, DevicesOpenOnTheMessageThreadAfterARestore)
     }
     EXPECT_EQ (settingOf (p, "mtcInDev"), "in-1") << "a save right away writes the restored identifiers";
     EXPECT_TRUE (devices.inputOpenAttempts.empty()) << "no device opens on the restoring thread";
-    EXPECT_EQ (p.midiInput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
 
     TestSupport::pumpFor (30);
-    EXPECT_NE (p.midiInput, nullptr);
-    EXPECT_NE (p.midiOutput, nullptr);
+    EXPECT_TRUE (ProcessorTestAccess::hasMidiInput (p));
+    EXPECT_TRUE (ProcessorTestAccess::hasMidiOutput (p));
     EXPECT_EQ (devices.inputOpenAttempts, (std::vector<juce::String> { "in-1" }));
     EXPECT_EQ (devices.outputOpenAttempts, (std::vector<juce::String> { "out-2" }));
 
     // A state without identifiers closes both devices.
     restore (p, freshStateWith ({ { "mtcInDev", nullptr }, { "mtcOutDev", nullptr } }));
     TestSupport::pumpFor (30);
-    EXPECT_EQ (p.midiInput, nullptr);
-    EXPECT_EQ (p.midiOutput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiOutput (p));
 
     // A device that does not open keeps its identifier for the next save.
     restore (p, freshStateWith ({ { "mtcInDev", "unplugged" } }));
     TestSupport::pumpFor (30);
-    EXPECT_EQ (p.midiInput, nullptr);
+    EXPECT_FALSE (ProcessorTestAccess::hasMidiInput (p));
     EXPECT_EQ (settingOf (p, "mtcInDev"), "unplugged");
 }
 
@@ -226,8 +224,7 @@ TEST (StateDeferredReopening, DoesNothingOnceTheProcessorIsGone)
 {
     FakeMidiDevices devices;
     {
-        Processor p;
-        p.midiDevices = &devices;
+        Processor p { devices };
         restore (p, freshStateWith ({ { "mtcInDev", "in-1" }, { "mtcOutDev", "out-1" } }));
     }
     TestSupport::pumpFor (30);

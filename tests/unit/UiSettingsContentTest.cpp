@@ -31,7 +31,7 @@ namespace
         void SetUp() override
         {
             UiFixture::SetUp();
-            processor->midiDevices = &devices;
+            processor = TestSupport::makeProcessor (juce::AudioProcessor::wrapperType_Undefined, devices);
             laf = std::make_unique<SettingsLAF>();
         }
 
