@@ -1,7 +1,7 @@
 # Our own files compile with these warnings, each one an error. They go on
 # source files rather than on targets: the shared-code target and the test host
 # also compile JUCE's modules, which warn under g++ 12.
-set(TCT_STRICT_WARNING_FLAGS -Wall -Wextra -Werror)
+set(TCT_STRICT_WARNING_FLAGS -Wall -Wextra -Wshadow -Werror)
 
 # tct_strict_warnings(<target>...): the strict warnings on the sources listed
 # for each target that lie in this repository (outside the build tree); JUCE's

@@ -448,8 +448,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> host;
     if (followDaw)
-        if (auto* playHead = getPlayHead())
-            host = playHead->getPosition();
+        if (auto* hostPlayHead = getPlayHead())
+            host = hostPlayHead->getPosition();
 
     int row = rateRow;
     if (! followDaw && jam.valid)

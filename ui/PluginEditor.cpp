@@ -50,8 +50,8 @@ namespace
     juce::String themeGlyph (bool dark) { return juce::String::charToString (dark ? (juce::juce_wchar) 0x263E : (juce::juce_wchar) 0x2600); }
 }
 
-TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), processorRef (processor)
+TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor (TessmarLTCGeneratorAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processorRef (p)
 {
     // Window size, look-and-feel, resizing with a fixed aspect ratio.
     setSize (560, 708);
@@ -59,8 +59,8 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
     setResizable (true, true);
     setResizeLimits (560, 708, 1120, 1416);
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (560.0 / 708.0);
+    if (auto* aspectConstrainer = getConstrainer())
+        aspectConstrainer->setFixedAspectRatio (560.0 / 708.0);
 
     // A click on the background (or on a label or a group frame) takes the
     // keyboard focus from the field or button that had it, so a typed field
