@@ -28,32 +28,13 @@ file(GLOB TCT_SOURCES CONFIGURE_DEPENDS
 target_sources(TessmarTimecodeTool PRIVATE ${TCT_SOURCES})
 target_include_directories(TessmarTimecodeTool PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# JUCE's own sources warn under g++ 12, so the strict flags go on our files only.
-set(TCT_WARNING_FLAGS -Wall -Wextra -Werror)
-set_source_files_properties(${TCT_SOURCES} PROPERTIES COMPILE_OPTIONS "${TCT_WARNING_FLAGS}")
+tct_strict_warnings(TessmarTimecodeTool)
 
-# The update server's address: scheme, host and port, no trailing slash, fixed
-# when the plug-in is built. Plain http only, so anyone on the path can answer:
-# the answer is read as untrusted input. The request goes through the
-# framework's libcurl back end (JUCE_USE_CURL below), whose transfer code is
-# kept up by Debian, not through the framework's own socket client.
-set(TCT_UPDATE_BASE_URL "http://127.0.0.1:8765" CACHE STRING "Update server base URL (http://host[:port])")
-if(NOT TCT_UPDATE_BASE_URL MATCHES "^http://[A-Za-z0-9.:-]+$")
-    message(FATAL_ERROR "TCT_UPDATE_BASE_URL must look like http://host[:port], got '${TCT_UPDATE_BASE_URL}'")
-endif()
+# The update server's address (cmake/Options.cmake), built into the update check.
 set_property(SOURCE "${PROJECT_SOURCE_DIR}/update/UpdateChecker.cpp" APPEND PROPERTY
     COMPILE_DEFINITIONS "TCT_UPDATE_BASE_URL=\"${TCT_UPDATE_BASE_URL}\"")
 
-target_compile_definitions(TessmarTimecodeTool
-    PUBLIC
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_compile_definitions(TessmarTimecodeTool PUBLIC ${TCT_JUCE_DEFINITIONS})
 
 target_link_libraries(TessmarTimecodeTool
     PRIVATE

@@ -105,8 +105,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // 4. Frame rate, and with it the block's timing.
     juce::Optional<juce::AudioPlayHead::PositionInfo> host;
     if (settings.followDaw)
-        if (auto* playHead = getPlayHead())
-            host = playHead->getPosition();
+        if (auto* hostPlayHead = getPlayHead())
+            host = hostPlayHead->getPosition();
     auto timing = timingAt (rowInUse (settings, jam, host), sr, numSamples);
 
     // 5. Position: the host's in Follow DAW, else the Free Run clock.

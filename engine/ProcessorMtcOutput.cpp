@@ -22,11 +22,11 @@ int64_t TessmarLTCGeneratorAudioProcessor::largestRunningFrameStep (double fps) 
 {
     // The host sets its own block details on another thread: read the copies.
     const double sampleRate = mtcOutSampleRate.load();
-    const int blockSize = mtcOutBlockSize.load();
-    if (! (sampleRate > 0.0) || blockSize <= 0 || ! (fps > 0.0))
+    const int hostBlockSize = mtcOutBlockSize.load();
+    if (! (sampleRate > 0.0) || hostBlockSize <= 0 || ! (fps > 0.0))
         return 1;
 
-    return 1 + (int64_t) std::ceil ((double) blockSize * fps / sampleRate);
+    return 1 + (int64_t) std::ceil ((double) hostBlockSize * fps / sampleRate);
 }
 
 void TessmarLTCGeneratorAudioProcessor::sendMtcOutput (uint32_t now)
