@@ -72,10 +72,16 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         audioDone.store (true);
     });
 
+    // The timer's clock follows real time, as the system's does: a clock
+    // stepped once per spin of this loop would run ahead of the MIDI thread
+    // and time its input out while it still sends.
+    const auto clockStart = std::chrono::steady_clock::now();
+    const uint32_t clockStartMs = devices.nowMs.load();
     MtcReceiver::Receiver sentMtc;
     for (int tick = 0; ! audioDone.load() || tick < 100; ++tick)
     {
-        devices.nowMs += 4;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - clockStart);
+        devices.nowMs = clockStartMs + (uint32_t) elapsed.count();
         ProcessorTestAccess::tick (*p);
         for (const auto& m : devices.takeSent())
             sentMtc.receive (m);
