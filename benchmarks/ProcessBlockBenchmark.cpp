@@ -1,6 +1,7 @@
 // processBlock per second of 48 kHz audio (100 blocks of 480 samples):
 // generating LTC on 2 and on 64 output channels while decoding LTC from one
-// input channel; and libltc encoding and decoding the same second of LTC.
+// input channel; and libltc encoding and decoding the same second of LTC; and
+// the floor under 64 outputs, decoding and writing 64 silent channels.
 // libltc's encoder runs without its edge filter: it then makes the same
 // square wave as ours (the filter alone costs several times its encoding).
 #include "benchmarks/BenchmarkRatios.h"
@@ -157,4 +158,55 @@ namespace
     const BenchmarkRatios::Register ratioWidth ("processBlock, 64 outputs / 2 outputs",
                                                 "BM_ProcessBlockPerSecond/64", "BM_ProcessBlockPerSecond/2",
                                                 ours (64), ours (2));
+
+    // The floor under processBlock with 64 outputs: the same blocks decoded
+    // as the processor decodes them (its default settings) and 64 channels
+    // written with silence, with no generator and nothing else of the
+    // processor. Storing 64 channels of samples is the cost no generator
+    // avoids.
+    struct ProcessBlockFloorSecond
+    {
+        explicit ProcessBlockFloorSecond (int outputs) : input (oneSecondOfLtc()), buffer (outputs, kBlock)
+        {
+            run(); // settle the decoder's lock
+        }
+
+        void run()
+        {
+            for (int start = 0; start < kSecond; start += kBlock)
+            {
+                buffer.copyFrom (0, 0, input.data() + start, kBlock);
+                decoder.processSamples (buffer.getReadPointer (0), kBlock, kSampleRate, true, 2);
+                buffer.clear();
+            }
+            benchmark::DoNotOptimize (decoder.decodedTime());
+            benchmark::DoNotOptimize (buffer.getReadPointer (buffer.getNumChannels() - 1));
+        }
+
+        std::vector<float> input;
+        juce::AudioBuffer<float> buffer;
+        Ltc::Decoder decoder;
+    };
+
+    void BM_ProcessBlockFloorPerSecond (benchmark::State& state)
+    {
+        ProcessBlockFloorSecond second ((int) state.range (0));
+        if (! second.decoder.isLocked())
+            state.SkipWithError ("the decoder did not lock");
+
+        for (auto _ : state)
+            second.run();
+        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (BM_ProcessBlockFloorPerSecond)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+    BenchmarkRatios::Work processBlockFloor64()
+    {
+        auto second = std::make_shared<ProcessBlockFloorSecond> (64);
+        return [second] { second->run(); };
+    }
+
+    const BenchmarkRatios::Register ratioFloor ("decoding + 64 silent outputs (floor) / libltc encode+decode",
+                                                "BM_ProcessBlockFloorPerSecond/64", "BM_LibltcEncodeAndDecodePerSecond",
+                                                processBlockFloor64, libltc);
 }

@@ -25,13 +25,13 @@ protected:
     {
         closeEditor();
         editor = openEditor();
-        ui = std::make_unique<EditorTestAccess> (*editor);
-        return *ui;
+        editorAccess = std::make_unique<EditorTestAccess> (*editor);
+        return *editorAccess;
     }
 
     void closeEditor()
     {
-        ui.reset();
+        editorAccess.reset();
         editor.reset();
     }
 
@@ -72,7 +72,7 @@ protected:
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<EditorTestAccess> ui;
+    std::unique_ptr<EditorTestAccess> editorAccess;
 };
 
 } // namespace TestSupport

@@ -62,6 +62,6 @@ protected:
     void setLanguage (int language)
     {
         set (Ltc::ParamIds::language, (float) language);
-        ui->editor.updateLanguage();
+        editorAccess->editor.updateLanguage();
     }
 };

@@ -196,8 +196,10 @@ TEST (GeneratorFollowDaw, NoFrameIsMadeOfTwoLabelsAcrossAJumpLoopOrRateChange)
                 if (nextJump < c.jumps.size() && r.middle > c.jumps[nextJump])
                 {
                     if (! ours)
+                    {
                         EXPECT_LT (r.middle - spf / 2 - c.jumps[nextJump], spf + 2.0)
                             << what << ": the first frame after the jump at " << c.jumps[nextJump] << " comes late";
+                    }
                     ++nextJump;
                 }
                 else if (previous != nullptr && ! ours)
@@ -238,8 +240,10 @@ TEST (GeneratorFollowDaw, HostVarispeedSendsEveryFrameAtTheHostsTime)
                 EXPECT_TRUE (sameLabel (reads[i].time, host.time()))
                     << what << ": " << describe (reads[i].time, reads[i].middle) << ", the host is at " << Ltc::timecodeToString (host.time()).toStdString();
                 if (i > 0)
+                {
                     EXPECT_LT (reads[i].middle - reads[i - 1].middle, 1.5 * frameOut) << what << ": a frame lost before "
                                                                                      << describe (reads[i].time, reads[i].middle);
+                }
             }
         }
 }

@@ -7,8 +7,8 @@
 // it, so a single wrong sample anywhere fails.
 //
 // After an intended change of the output, re-record with
-//   TCT_PRINT_GOLDEN=1 ./build/tests/unit_tests --gtest_filter='GeneratorGolden.*' \
-//       | sed -n 's/^golden //p' > tests/data/generator-golden.txt
+//   TCT_PRINT_GOLDEN=1 ./build/tests/unit_tests --gtest_filter='GeneratorGolden.*' |
+//       sed -n 's/^golden //p' > tests/data/generator-golden.txt
 // and say in the commit why the output changed.
 //
 // The LTC sources are clean square waves at rates whose half bit is a whole
@@ -347,12 +347,12 @@ namespace
                 auto& h = b.host;
                 if (b.start == 0)
                     b.set ("runMode", 1.0f);
-                const FR rates[] = { FR().withBaseRate (24).withPullDown(), FR().withBaseRate (24), FR().withBaseRate (25),
-                                     FR().withBaseRate (30), FR().withBaseRate (30).withPullDown(), FR().withBaseRate (60).withPullDown(),
-                                     FR().withBaseRate (48) };
+                const FR hostRates[] = { FR().withBaseRate (24).withPullDown(), FR().withBaseRate (24), FR().withBaseRate (25),
+                                         FR().withBaseRate (30), FR().withBaseRate (30).withPullDown(), FR().withBaseRate (60).withPullDown(),
+                                         FR().withBaseRate (48) };
                 for (int k = 0; k < 7; ++k)
                     if (b.at (0.4 * k))
-                        h.rate = rates[k];
+                        h.rate = hostRates[k];
                 if (b.at (1.0) || b.at (2.0)) // a loop in the host
                     h.samples -= 22050;
             };

@@ -316,7 +316,9 @@ TEST (GeneratorJam, LtcOffSpeedIsRegeneratedInWholeFrames)
                     continue;
                 const auto label = Ltc::timecodeToFrames (f.time.hours, f.time.minutes, f.time.seconds, f.time.frames, rate);
                 if (previous >= 0)
+                {
                     EXPECT_EQ (label, previous + 1) << what;
+                }
                 previous = label;
                 ++checked;
 

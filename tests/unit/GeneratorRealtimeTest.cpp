@@ -163,7 +163,9 @@ TEST (GeneratorRealtime, ProbeSeesAllocationsAndLocks)
     }
     EXPECT_GE (RealtimeProbe::allocations, TestSupport::kSanitizerBuild ? 1 : 2);
     if (! TestSupport::kSanitizerBuild)
+    {
         EXPECT_GE (RealtimeProbe::locks, 1);
+    }
 }
 
 TEST (GeneratorRealtime, ProcessBlockNeitherAllocatesNorLocks)

@@ -90,7 +90,9 @@ TEST (Generator, ChannelMaskSelectsOutputs)
     {
         Processor p;
         if (c.outputs == 64)
+        {
             ASSERT_TRUE (p.setBusesLayout (wide));
+        }
         prepare (p, 48000.0, 128);
         ProcessorTestAccess::routeLtcToOutputs (p, c.mask);
         setParam (p, "running", 1.0f);
@@ -102,7 +104,9 @@ TEST (Generator, ChannelMaskSelectsOutputs)
             const bool expected = std::find (c.carrying.begin(), c.carrying.end(), ch) != c.carrying.end();
             EXPECT_EQ (peak (out[(size_t) ch]), expected ? kMinus12Db : 0.0f) << "mask " << c.mask << " channel " << ch;
             if (expected)
+            {
                 EXPECT_EQ (out[(size_t) ch], out[(size_t) c.carrying.front()]);
+            }
         }
     }
 }

@@ -137,7 +137,9 @@ TEST (LtcDecoderDamage, HissBurstWhileLockedChangesNeitherSpeedNorLock)
             EXPECT_NEAR (w.fpsLeastSince, w.fpsBefore, 0.01) << what;
             EXPECT_NEAR (w.fpsMostSince, w.fpsBefore, 0.01) << what;
             if (autoDetect)
+            {
                 EXPECT_FALSE (w.stableLost) << what;
+            }
         }
     }
     EXPECT_GE (withSyncWord, 4) << "the hiss must form sync words";

@@ -273,6 +273,8 @@ TEST (LtcDecoder, MinuteOfBandLimitedNoiseNeverLocks)
         }
         EXPECT_GT (syncWords, 10) << "the noise must exercise the sync-word check";
         if (autoDetect)
+        {
             EXPECT_EQ (d.decodedTime(), (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
+        }
     }
 }

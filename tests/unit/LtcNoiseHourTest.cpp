@@ -125,9 +125,11 @@ TEST_P (LtcNoiseHour, NeverLocksInAutoOrFixedMode)
                      nameOf (c.colour), sampleRate, seconds, (long long) syncWords, (long long) frameSpacedPairs);
         EXPECT_EQ (autoDetect.decodedTime(), (Ltc::Timecode { 0, 0, 0, 0, false })) << "no sync word was taken";
         if (c.colour == Colour::white) // pink noise, its energy mostly below LTC's band, forms far fewer
+        {
             EXPECT_GT (syncWords, (int64_t) (seconds / 60.0)) << "the noise must exercise the sync-word check";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (SampleRates, LtcNoiseHour, ::testing::Values (44100.0, 48000.0, 96000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+                          [] (const auto& test) { return std::to_string ((int) test.param) + "Hz"; });

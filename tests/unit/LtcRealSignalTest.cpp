@@ -129,7 +129,9 @@ TEST (LtcRealSignal, RingingEightBitCaptureReadsEveryFrameAfterLock)
         const auto what = std::to_string ((int) c.sampleRate) + " Hz, " + rate.name.toStdString() + ", corner "
                         + std::to_string (c.cornerPerBitRate) + " x bit rate, Q " + std::to_string (c.q);
         if (c.ringsAcrossZero)
+        {
             ASSERT_GT (LtcTestSignal::zeroCrossings (audio), 190 * frames) << what << ": the fixture must ring";
+        }
 
         for (const bool autoDetect : { true, false })
         {

@@ -486,7 +486,9 @@ TEST_F (OscHostile, FuzzedDatagramsThroughTheWholeChain)
 
             // Paced, so that the sockets' queues never drop what the fuzz sends.
             if (n % 100 == 0)
+            {
                 ASSERT_TRUE (sentinelArrives());
+            }
         }
 
         // Whatever arrived, every value the bridge wrote stays within its limits.

@@ -373,7 +373,9 @@ TEST_F (OscInput, LocateTextStyle)
         receive (c.message);
         EXPECT_EQ (processor->oscValid.load(), c.publishes) << c.what;
         if (c.publishes)
+        {
             EXPECT_EQ (published(), Ltc::timecodeToString (c.time)) << c.what;
+        }
     }
 
     receive (OSCMessage ("/h/mitti/frameRate", 3));

@@ -350,7 +350,7 @@ TEST_F (UiEditor, FrameRateChangeClampsStartFrameAndJumpFrame)
     // Back to "30": nothing grows back.
     set (Ids::frameRate, 5);
     EXPECT_EQ (param (Ids::startFrame), 23.0f);
-    EXPECT_EQ (ui->startField (3).getText(), "23");
+    EXPECT_EQ (editorAccess->startField (3).getText(), "23");
 }
 
 TEST_F (UiEditor, ModeRulesEnableControlsAndShowTheRateInUse)

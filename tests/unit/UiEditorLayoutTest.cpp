@@ -173,7 +173,9 @@ TEST_F (UiEditorLayout, QuarterLargerRoundsHalvesToEvenAndSqueezesTheLastRows)
     for (const auto& c : cases)
     {
         if (c.width >= 0)
+        {
             EXPECT_EQ (bounds (c.name).getWidth(), c.width) << c.name;
+        }
 
         EXPECT_EQ (bounds (c.name).getHeight(), c.height) << c.name;
     }

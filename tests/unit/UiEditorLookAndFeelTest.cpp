@@ -187,7 +187,7 @@ TEST (UiEditorLookAndFeel, WindowGlyphCentredOnItsInkAndSlightlyLow)
 {
     EditorLookAndFeel lookAndFeel;
 
-    for (const auto [w, h] : { std::pair { 48, 46 }, std::pair { 96, 92 }, std::pair { 60, 58 } })
+    for (const auto& [w, h] : { std::pair { 48, 46 }, std::pair { 96, 92 }, std::pair { 60, 58 } })
     {
         juce::TextButton button (kWindow);
         button.setName ("icon");

@@ -228,20 +228,20 @@ TEST_F (UiEditorCaptions, EveryCaptionAndTooltipInBothLanguages)
     // the status words at the next refresh; the run-mode choice stays.
     set (Ids::runMode, 1);
     set (Ids::language, 1);
-    ui->tick();
-    EXPECT_EQ (ui->ltcStatusLabel().getText(), u8 ("未锁定"));
-    EXPECT_EQ (ui->runButton().getButtonText(), "Run");
-    EXPECT_EQ (ui->runModeBox().getSelectedItemIndex(), 1);
+    editorAccess->tick();
+    EXPECT_EQ (editorAccess->ltcStatusLabel().getText(), u8 ("未锁定"));
+    EXPECT_EQ (editorAccess->runButton().getButtonText(), "Run");
+    EXPECT_EQ (editorAccess->runModeBox().getSelectedItemIndex(), 1);
 
-    ui->editor.updateLanguage();
-    check (*ui, true);
-    EXPECT_EQ (ui->runModeBox().getSelectedItemIndex(), 1);
+    editorAccess->editor.updateLanguage();
+    check (*editorAccess, true);
+    EXPECT_EQ (editorAccess->runModeBox().getSelectedItemIndex(), 1);
     EXPECT_EQ (param (Ids::runMode), 1.0f);
 
     set (Ids::language, 0);
-    ui->editor.updateLanguage();
-    check (*ui, false);
-    EXPECT_EQ (ui->runModeBox().getSelectedItemIndex(), 1);
+    editorAccess->editor.updateLanguage();
+    check (*editorAccess, false);
+    EXPECT_EQ (editorAccess->runModeBox().getSelectedItemIndex(), 1);
     EXPECT_EQ (param (Ids::runMode), 1.0f);
 }
 
@@ -272,7 +272,7 @@ TEST_F (UiEditorTheme, BothThemesColourTheSchemeTheControlsAndTheBackground)
             if (! opened)
                 open();
 
-            auto& a = *ui;
+            auto& a = *editorAccess;
             const auto scheme = a.lookAndFeel().getCurrentColourScheme();
 
             for (int slot = 0; slot < 9; ++slot)

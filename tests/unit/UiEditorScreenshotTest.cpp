@@ -79,8 +79,10 @@ TEST_F (UiEditorScreenshot, BothLooksAtThreeSizesWithLiveReadouts)
 
                 for (size_t j = i + 1; j < controls.size(); ++j)
                     if (! isGroup (c1) && ! isGroup (controls[j].second))
+                    {
                         EXPECT_FALSE (c1->getBounds().intersects (controls[j].second->getBounds()))
                             << name1 << " overlaps " << controls[j].first;
+                    }
 
                 if (auto* label = dynamic_cast<juce::Label*> (c1))
                     expectTextFits (*label, name1);

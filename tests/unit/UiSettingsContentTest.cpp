@@ -204,7 +204,7 @@ TEST_F (UiSettingsContent, FollowsTheThemeWithinATimerPeriod)
     EXPECT_EQ (c.midiInLabel().findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
 
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
-    const auto start = juce::Time::getMillisecondCounter();
+    [[maybe_unused]] const auto start = juce::Time::getMillisecondCounter(); // unused in the sanitizer trees
     ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.midiInLabel().findColour (juce::Label::textColourId) == juce::Colour (0xff000000); }));
 #ifndef TCT_SANITIZE_BUILD
     EXPECT_LE (juce::Time::getMillisecondCounter() - start, 300u);

@@ -239,7 +239,7 @@ TEST_F (UiTimeDisplayContent, FollowsLanguageAndThemeWithinATickChangingNoParame
 
     TestSupport::setParam (*processor, Ids::language, 0.0f);
     TestSupport::setParam (*processor, Ids::darkTheme, 0.0f);
-    const auto start = juce::Time::getMillisecondCounter();
+    [[maybe_unused]] const auto start = juce::Time::getMillisecondCounter(); // unused in the sanitizer trees
     ASSERT_TRUE (TestSupport::pumpUntil ([&c] { return c.caption (0) == "Generate" && c.captionColour() == juce::Colour (0xff666666); }));
     // One tick is 100 ms; the sanitizer tree may be slower to get there.
 #ifndef TCT_SANITIZE_BUILD

@@ -280,7 +280,9 @@ TEST_F (UpdateCheck, EveryKindOfAnswer)
         ASSERT_EQ (platform->alerts.size(), c.alert ? 1u : 0u);
 
         if (c.alert && c.message.isNotEmpty())
+        {
             EXPECT_EQ (platform->alerts[0].content.message, c.message);
+        }
     }
 }
 
@@ -481,7 +483,9 @@ TEST_F (UpdateCheck, ClosingAsTheLastWorkerEndsFreesNothingItStillTouches)
         check (false);
 
         if (waitForTheAnswer)
+        {
             ASSERT_TRUE (waitForWorkersOffTheLoop());
+        }
 
         ASSERT_TRUE (Ltc::shutDownUpdateWorkers (10000));
     }
