@@ -13,8 +13,8 @@
 //
 // The LTC sources are clean square waves at rates whose half bit is a whole
 // number of samples, so the decoder's lock and speed estimate are exact.
-#include "unit/GeneratorHarness.h"
-#include "unit/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/LtcTestSignal.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "unit/FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
 #include "support/ProcessorTestAccess.h"
-#include "support/ProcessorSupport.h"
+#include "support/ProcessorHarness.h"
 
 #include "engine/MtcMessages.h"
 
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+
+using TestSupport::FakeMidiDevices;
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 using Bytes = std::vector<uint8_t>;

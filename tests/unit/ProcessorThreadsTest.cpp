@@ -4,19 +4,21 @@
 // message thread ticks the timer (MTC output and the input time-out), takes
 // OSC jumps and switches the jam source. In the ThreadSanitizer tree
 // (TCT_TSAN) any unsynchronised access between them is reported.
-#include "unit/FakeMidiDevices.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/MtcReceiver.h"
+#include "support/FakeMidiDevices.h"
+#include "support/ProcessorHarness.h"
+#include "support/MtcPeer.h"
 #include "support/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+using TestSupport::FakeMidiDevices;
 
 namespace P = Ltc::ParamIds;
 
@@ -29,7 +31,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     ProcessorTestAccess::oscBridge (*p)->setConfig (OscPeer::loopbackConfig());
     p->setMtcInputDevice ("in-1");
     p->setMtcOutputDevice ("out-1");
-    GeneratorHarness::prepare (*p, 48000.0, 480);
+    TestSupport::prepare (*p, 48000.0, 480);
     TestSupport::setParam (*p, P::running, 1);
     TestSupport::setParam (*p, P::jamSync, 1);
     TestSupport::setParam (*p, P::jamSyncSource, 1);
@@ -62,7 +64,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         for (int block = 0; block < kBlocks; ++block)
         {
             if (block % 500 == 250) // the host changes its block size
-                GeneratorHarness::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
+                TestSupport::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
             buffer.setSize (2, ProcessorTestAccess::preparedBlockSize (*p), false, false, true);
             buffer.clear();
             p->processBlock (buffer, midi);
@@ -72,7 +74,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         audioDone.store (true);
     });
 
-    MtcReceiver::Receiver sentMtc;
+    MtcPeer::Receiver sentMtc;
     for (int tick = 0; ! audioDone.load() || tick < 100; ++tick)
     {
         devices.nowMs += 4;

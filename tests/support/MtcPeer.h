@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace MtcReceiver
+namespace MtcPeer
 {
 
 // SMPTE type of the hours byte: 0 = 24 fps, 1 = 25, 2 = 30 drop-frame, 3 = 30.
@@ -116,4 +116,4 @@ private:
     }
 };
 
-} // namespace MtcReceiver
+} // namespace MtcPeer
