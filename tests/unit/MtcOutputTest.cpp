@@ -23,6 +23,10 @@ namespace
 {
     bool isFullFrame (const Bytes& m) { return m.size() == 10 && m[0] == 0xF0; }
 
+    // A time at a rate code for the independent MTC peer, which builds the
+    // messages the output is compared with.
+    MtcPeer::Time peerTime (const Ltc::Timecode& t, int code) { return { t.hours, t.minutes, t.seconds, t.frames, code }; }
+
     int countFullFrames (const std::vector<Bytes>& messages)
     {
         int n = 0;
@@ -110,7 +114,7 @@ TEST_F (MtcOutput, SendsTheFullFrameAndEightPiecesAtEighthsOfTheFrame)
         p.currentFrame.store (frame + 1);
         const auto next = Ltc::framesToTimecode (frame + 1, rate);
         const auto code = Ltc::Mtc::codeForRow (e.row);
-        EXPECT_EQ (tickAt (start + 42), (std::vector<Bytes> { { 0xF1, Ltc::Mtc::quarterFrameData (next, code, 0) } }));
+        EXPECT_EQ (tickAt (start + 42), (std::vector<Bytes> { { 0xF1, MtcPeer::quarterFrameData (peerTime (next, code), 0) } }));
     }
 }
 
@@ -160,7 +164,7 @@ TEST_F (MtcOutput, PacesEightPiecesPerFramePeriod)
             for (int piece = 0; piece < 8; ++piece)
             {
                 const auto [sentAt, data] = pieces[(size_t) piece];
-                EXPECT_EQ (data, Ltc::Mtc::quarterFrameData (t, code, piece));
+                EXPECT_EQ (data, MtcPeer::quarterFrameData (peerTime (t, code), piece));
                 const double due = registeredAt[frame] + piece * eighthMs (c.row);
                 EXPECT_GE (sentAt, due);
                 EXPECT_LT (sentAt, due + c.tickMs);
@@ -194,15 +198,14 @@ TEST_F (MtcOutput, UnsentPiecesGoOutBeforeTheNextFrame)
         std::vector<Bytes> expected;
         if (c.fullFrame)
         {
-            const auto full = Ltc::Mtc::fullFrame (newTime, code);
-            expected.push_back (Bytes (full.begin(), full.end()));
+            expected.push_back (MtcPeer::fullFrame (peerTime (newTime, code)));
         }
         else
         {
             for (int piece = 3; piece < 8; ++piece)
-                expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (oldTime, code, piece) });
+                expected.push_back ({ 0xF1, MtcPeer::quarterFrameData (peerTime (oldTime, code), piece) });
         }
-        expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (newTime, code, 0) });
+        expected.push_back ({ 0xF1, MtcPeer::quarterFrameData (peerTime (newTime, code), 0) });
         EXPECT_EQ (tickAt (1013), expected);
     }
 }

@@ -9,7 +9,6 @@
 #include "support/MtcPeer.h"
 #include "support/ProcessorTestAccess.h"
 
-#include "engine/MtcMessages.h"
 #include "support/OscPeer.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +44,8 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         for (int64_t frame = Ltc::timecodeToFrames (2, 0, 0, 0, rate); ! audioDone.load(); ++frame)
         {
             const auto t = Ltc::framesToTimecode (frame, rate);
-            for (int piece = 0; piece < 8; ++piece)
-                devices.deliver ({ Ltc::Mtc::kQuarterFrameStatus, Ltc::Mtc::quarterFrameData (t, 3, piece) });
+            for (const auto& piece : MtcPeer::quarterFrames ({ t.hours, t.minutes, t.seconds, t.frames, 3 }))
+                devices.deliver (piece);
             std::this_thread::yield();
         }
     });
