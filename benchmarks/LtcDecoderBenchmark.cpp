@@ -2,8 +2,8 @@
 // reading libltc's 25 fps LTC (locked), reading band-limited noise (no lock),
 // and libltc's own decoder on the same LTC.
 #include "benchmarks/BenchmarkRatios.h"
-#include "benchmarks/LibltcSignal.h"
 #include "engine/LtcDecoder.h"
+#include "support/LtcTestSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <ltc.h>
@@ -15,9 +15,9 @@
 
 namespace
 {
-    using LibltcSignal::kSampleRate;
-    using LibltcSignal::kSecond;
-    using LibltcSignal::kFramesPerSecond;
+    constexpr double kSampleRate = 48000.0;
+    constexpr int kSecond = 48000;
+    constexpr int kFramesPerSecond = 25;
     constexpr int kBlock = 480;
 
     // Noise low-passed at 4 kHz: edges at about LTC's pace, never a frame.
@@ -36,7 +36,7 @@ namespace
     // One second of input through our decoder, in host-sized blocks.
     struct DecoderSecond
     {
-        explicit DecoderSecond (bool ltc) : input (ltc ? LibltcSignal::oneSecondOfLtc() : secondOfNoise()) { run(); }
+        explicit DecoderSecond (bool ltc) : input (ltc ? LtcTestSignal::libltcSecondAt25 (kSampleRate) : secondOfNoise()) { run(); }
 
         void run()
         {
@@ -61,7 +61,7 @@ namespace
             }
         }
 
-        std::vector<float> input = LibltcSignal::oneSecondOfLtc();
+        std::vector<float> input = LtcTestSignal::libltcSecondAt25 (kSampleRate);
         std::unique_ptr<LTCDecoder, int (*) (LTCDecoder*)> decoder {
             ltc_decoder_create ((int) kSampleRate / kFramesPerSecond, 32), ltc_decoder_free };
         LTCFrameExt frame {};

@@ -5,9 +5,11 @@
 // libltc's encoder runs without its edge filter: it then makes the same
 // square wave as ours (the filter alone costs several times its encoding).
 #include "benchmarks/BenchmarkRatios.h"
-#include "benchmarks/LibltcSignal.h"
 #include "engine/PluginProcessor.h"
-#include "tests/support/ProcessorTestAccess.h"
+#include "support/LibltcOracle.h"
+#include "support/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <ltc.h>
@@ -17,33 +19,25 @@
 
 namespace
 {
-    using LibltcSignal::kSampleRate;
-    using LibltcSignal::kSecond;
-    using LibltcSignal::kFramesPerSecond;
-    using LibltcSignal::oneSecondOfLtc;
+    constexpr double kSampleRate = 48000.0;
+    constexpr int kSecond = 48000;
+    constexpr int kFramesPerSecond = 25;
     constexpr int kBlock = 480;
-
-    void setParam (TessmarLTCGeneratorAudioProcessor& p, const char* id, float value)
-    {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
 
     // Our processor generating on `outputs` channels while decoding locked LTC
     // (or, without an input, only generating).
     struct ProcessBlockSecond
     {
         explicit ProcessBlockSecond (int outputs, bool decoding = true)
-            : input (oneSecondOfLtc()), buffer (outputs, kBlock)
+            : input (LtcTestSignal::libltcSecondAt25 (kSampleRate)), buffer (outputs, kBlock)
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (decoding ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::disabled());
             layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputs));
             p.setBusesLayout (layout);
-            p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
-            p.prepareToPlay (kSampleRate, kBlock);
+            TestSupport::prepare (p, kSampleRate, kBlock);
             ProcessorTestAccess::routeLtcToOutputs (p, ~uint64_t { 0 });
-            setParam (p, "running", 1.0f);
+            TestSupport::setParam (p, "running", 1.0f);
             run(); // settle the decoder's lock
         }
 
@@ -57,7 +51,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (buffer.getNumChannels() - 1));
         }
 
-        TessmarLTCGeneratorAudioProcessor p;
+        TestSupport::Processor p;
         std::vector<float> input;
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi;
@@ -77,15 +71,7 @@ namespace
         void run()
         {
             size_t written = 0;
-            for (int f = 0; f < kFramesPerSecond; ++f)
-            {
-                ltc_encoder_encode_frame (encoder.get());
-                ltcsnd_sample_t* buffer = nullptr;
-                const int n = ltc_encoder_get_bufferptr (encoder.get(), &buffer, 1);
-                for (int i = 0; i < n; ++i)
-                    audio[written++] = ((float) buffer[i] - 128.0f) / 127.0f;
-                ltc_encoder_inc_timecode (encoder.get());
-            }
+            Libltc::encodeFrames (encoder.get(), kFramesPerSecond, [this, &written] (float s) { audio[written++] = s; });
             for (size_t start = 0; start < (size_t) kSecond; start += kBlock)
             {
                 ltc_decoder_write_float (decoder.get(), audio.data() + start, (size_t) kBlock, 0);

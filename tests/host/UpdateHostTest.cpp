@@ -13,8 +13,8 @@
 
 namespace
 {
-    using UpdateTestSupport::ScopedEnv;
-    using UpdateTestSupport::UpdateServer;
+    using TestSupport::ScopedEnv;
+    using TestSupport::UpdateServer;
 
     const juce::URL kBundleAddress { TCT_UPDATE_BASE_URL };
 

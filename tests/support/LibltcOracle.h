@@ -2,7 +2,8 @@
 
 // libltc, an independent LTC implementation, used through its public API as
 // a test oracle: it decodes what our generator writes and encodes what our
-// decoder must read. Depends on nothing of ours, so the test host can use it.
+// decoder must read, in the tests and the benchmarks. Depends on nothing of
+// ours, so the test host can use it.
 #include <ltc.h>
 
 #include <algorithm>
@@ -105,6 +106,22 @@ inline std::vector<DecodedFrame> decode (const std::vector<float>& samples, doub
     return decode (samples.data(), samples.size(), sampleRate, fps);
 }
 
+// Encodes `count` frames from the encoder's time on, handing every sample to
+// sink as a float in -1..1 (libltc writes 8-bit unsigned samples around 128).
+template <typename Sink>
+void encodeFrames (LTCEncoder* encoder, int count, Sink&& sink)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        ltc_encoder_encode_frame (encoder);
+        ltcsnd_sample_t* buffer = nullptr;
+        const int n = ltc_encoder_get_bufferptr (encoder, &buffer, 1);
+        for (int k = 0; k < n; ++k)
+            sink (((float) buffer[k] - 128.0f) / 127.0f);
+        ltc_encoder_inc_timecode (encoder);
+    }
+}
+
 struct EncodeOptions
 {
     double sampleRate = 48000.0;
@@ -141,15 +158,7 @@ inline std::vector<float> encode (const EncodeOptions& o)
 
     std::vector<float> out;
     const float sign = o.invert ? -1.0f : 1.0f;
-    for (int i = 0; i < o.frameCount; ++i)
-    {
-        ltc_encoder_encode_frame (encoder.get());
-        ltcsnd_sample_t* buffer = nullptr;
-        const int n = ltc_encoder_get_bufferptr (encoder.get(), &buffer, 1);
-        for (int k = 0; k < n; ++k)
-            out.push_back (sign * ((float) buffer[k] - 128.0f) / 127.0f);
-        ltc_encoder_inc_timecode (encoder.get());
-    }
+    encodeFrames (encoder.get(), o.frameCount, [&out, sign] (float s) { out.push_back (sign * s); });
     return out;
 }
 

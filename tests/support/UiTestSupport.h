@@ -6,7 +6,7 @@
 // files in <build>/screenshots/.
 
 #include "support/MessageLoop.h"
-#include "support/ProcessorSupport.h"
+#include "support/ProcessorHarness.h"
 #include "support/UpdateTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,7 +35,7 @@ public:
     const juce::File& dir() const { return home.dir; }
 
 private:
-    UpdateTestSupport::ScopedUserHome home;
+    TestSupport::ScopedUserHome home;
 };
 
 // Writes the image to <build>/screenshots/<name>.png and returns the file

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace UpdateTestSupport
+namespace TestSupport
 {
 
 // Sets (or, with nullptr, removes) an environment variable for its lifetime.
@@ -136,4 +136,4 @@ private:
     juce::ChildProcess process;
 };
 
-} // namespace UpdateTestSupport
+} // namespace TestSupport

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace UpdateTestSupport
+namespace TestSupport
 {
 
 // The user's home in a fresh temporary folder, so that no test reads or writes
@@ -154,4 +154,4 @@ protected:
     Ltc::UpdateEnvironment environment;
 };
 
-} // namespace UpdateTestSupport
+} // namespace TestSupport

@@ -1,15 +1,15 @@
 // Roads that cross subsystems inside one processor: MTC arriving on a MIDI
 // device jam-syncs the LTC output, the generated time goes out as MTC, and an
 // OSC jump moves the generator.
-#include "FakeMidiDevices.h"
-#include "GeneratorHarness.h"
+#include "support/FakeMidiDevices.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/LibltcOracle.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 
 #include <gtest/gtest.h>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 namespace P = Ltc::ParamIds;
 
 namespace

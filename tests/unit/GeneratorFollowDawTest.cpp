@@ -2,7 +2,7 @@
 // at varispeed: libltc and our own decoder read the output, and every frame
 // either reads carries the host's time at that frame.
 #include "support/LibltcOracle.h"
-#include "unit/GeneratorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

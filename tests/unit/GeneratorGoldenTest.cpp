@@ -4,7 +4,8 @@
 // 64 output channels and their mask), compared with a recording of the output
 // made when this behaviour was settled. Each scenario is recorded as a 64-bit
 // hash of every output sample of every block plus the values published after
-// it, so a single wrong sample anywhere fails.
+// it, so a single wrong sample anywhere fails; and as a 16-bit hash of each
+// block alone, so that a failure names the first block that differs.
 //
 // After an intended change of the output, re-record with
 //   TCT_PRINT_GOLDEN=1 ./build/tests/unit_tests --gtest_filter='GeneratorGolden.*' |
@@ -13,8 +14,8 @@
 //
 // The LTC sources are clean square waves at rates whose half bit is a whole
 // number of samples, so the decoder's lock and speed estimate are exact.
-#include "unit/GeneratorHarness.h"
-#include "unit/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/LtcTestSignal.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@
 #include <string>
 #include <vector>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {
@@ -96,7 +97,15 @@ namespace
         juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined;
     };
 
-    uint64_t renderHash (const Scenario& s)
+    // What a scenario's render is compared by.
+    struct Render
+    {
+        uint64_t hash = 0;                // of every block, in turn
+        std::vector<uint16_t> blockHashes; // of each block alone, folded to 16 bits
+        std::vector<int64_t> blockStarts; // first sample of each block
+    };
+
+    Render render (const Scenario& s)
     {
         auto owner = TestSupport::makeProcessor (s.wrapper);
         auto& p = *owner;
@@ -119,6 +128,7 @@ namespace
         juce::MidiBuffer midi;
         Host host;
         Fnv1a hash;
+        Render result;
         const auto total = (int64_t) std::llround (s.seconds * s.sampleRate);
 
         size_t turn = 0;
@@ -154,20 +164,30 @@ namespace
 
             p.processBlock (buffer, midi);
 
+            Fnv1a block;
+            const auto add = [&hash, &block] (const void* data, size_t size)
+            {
+                hash.bytes (data, size);
+                block.bytes (data, size);
+            };
+            const auto addValue = [&add] (auto v) { add (&v, sizeof (v)); };
             for (int c = 0; c < s.outputs; ++c)
-                hash.bytes (buffer.getReadPointer (c), sizeof (float) * (size_t) n);
-            hash.value (p.currentFrame.load());
-            hash.value (p.currentRateIndex.load());
-            hash.value (p.generating.load());
-            hash.value (p.jamSourceValid.load());
-            hash.value (std::llround (ProcessorTestAccess::freeRunClock (p) * 1024.0)); // the clock, to a thousandth of a sample
+                add (buffer.getReadPointer (c), sizeof (float) * (size_t) n);
+            addValue (p.currentFrame.load());
+            addValue (p.currentRateIndex.load());
+            addValue (p.generating.load());
+            addValue (p.jamSourceValid.load());
+            addValue (std::llround (ProcessorTestAccess::freeRunClock (p) * 1024.0)); // the clock, to a thousandth of a sample
+            result.blockHashes.push_back ((uint16_t) (block.hash ^ (block.hash >> 16) ^ (block.hash >> 32) ^ (block.hash >> 48)));
+            result.blockStarts.push_back (start);
 
             if (host.playing)
                 host.samples += n;
             start += n;
         }
         p.setPlayHead (nullptr);
-        return hash.hash;
+        result.hash = hash.hash;
+        return result;
     }
 
     Ltc::PackedTimecode packedFrame (int64_t frame, int row)
@@ -438,9 +458,18 @@ namespace
         return list;
     }
 
-    std::map<std::string, std::string> recorded()
+    // A scenario as recorded: the hash of its whole output, and the hashes of
+    // its blocks, four hexadecimal digits each.
+    struct Recording
     {
-        std::map<std::string, std::string> hashes;
+        std::string hash;
+        std::string blockHashes;
+    };
+
+    // Lines "<scenario> <hash>" and "<scenario> blocks <block hashes>".
+    std::map<std::string, Recording> recorded()
+    {
+        std::map<std::string, Recording> recordings;
         std::ifstream file (std::string (TCT_TEST_DATA_DIR) + "/generator-golden.txt");
         std::string line;
         while (std::getline (file, line))
@@ -448,11 +477,15 @@ namespace
             if (line.empty() || line[0] == '#')
                 continue;
             std::istringstream fields (line);
-            std::string name, hash;
-            if (fields >> name >> hash)
-                hashes[name] = hash;
+            std::string name, hash, blocks;
+            if (! (fields >> name >> hash))
+                continue;
+            if (hash == "blocks" && fields >> blocks)
+                recordings[name].blockHashes = blocks;
+            else
+                recordings[name].hash = hash;
         }
-        return hashes;
+        return recordings;
     }
 
     std::string hex (uint64_t v)
@@ -460,6 +493,45 @@ namespace
         char text[17];
         std::snprintf (text, sizeof (text), "%016llx", (unsigned long long) v);
         return text;
+    }
+
+    std::string blockHex (const std::vector<uint16_t>& hashes)
+    {
+        std::string text;
+        char digits[5];
+        for (auto h : hashes)
+        {
+            std::snprintf (digits, sizeof (digits), "%04x", (unsigned) h);
+            text += digits;
+        }
+        return text;
+    }
+
+    // Where a render that differs from its recording first differs: the first
+    // block whose own hash differs (a differing block's 16-bit hash matches
+    // its recording once in 65536 cases, and then a later block is named).
+    std::string firstDifference (const Scenario& s, const Render& r, const std::string& recordedBlocks)
+    {
+        const auto rendered = blockHex (r.blockHashes);
+        size_t block = 0;
+        while (block < r.blockHashes.size() && rendered.compare (block * 4, 4, recordedBlocks, block * 4, 4) == 0)
+            ++block;
+
+        std::ostringstream text;
+        if (block == r.blockHashes.size())
+        {
+            if (recordedBlocks.size() != rendered.size())
+                text << "its " << r.blockHashes.size() << " blocks, " << recordedBlocks.size() / 4 << " recorded";
+            else
+                text << "no block's own hash differs";
+            return text.str();
+        }
+        const auto start = r.blockStarts[block];
+        const auto end = block + 1 < r.blockStarts.size() ? r.blockStarts[block + 1]
+                                                           : (int64_t) std::llround (s.seconds * s.sampleRate);
+        text << "first in block " << block << " (samples " << start << " to " << end - 1 << ", at "
+             << (double) start / s.sampleRate << " s)";
+        return text.str();
     }
 }
 
@@ -469,17 +541,20 @@ TEST (GeneratorGolden, OutputEqualsTheRecordingSampleForSample)
     const bool print = std::getenv ("TCT_PRINT_GOLDEN") != nullptr;
     ASSERT_TRUE (print || ! expected.empty()) << "tests/data/generator-golden.txt is missing";
     if (print)
-        std::cout << "golden # scenario and hash of its output; how to re-record: tests/unit/GeneratorGoldenTest.cpp\n";
+        std::cout << "golden # scenario and hash of its output, then the hashes of its blocks; how to re-record: "
+                     "tests/unit/GeneratorGoldenTest.cpp\n";
 
     for (const auto& s : scenarios())
     {
-        const auto hash = hex (renderHash (s));
+        const auto r = render (s);
+        const auto hash = hex (r.hash);
         if (print)
-            std::cout << "golden " << s.name << ' ' << hash << '\n';
+            std::cout << "golden " << s.name << ' ' << hash << '\n' << "golden " << s.name << " blocks " << blockHex (r.blockHashes) << '\n';
         const auto found = expected.find (s.name);
-        if (found == expected.end())
+        if (found == expected.end() || found->second.hash.empty())
             ADD_FAILURE() << s.name << ": not recorded";
         else
-            EXPECT_EQ (hash, found->second) << s.name;
+            EXPECT_EQ (hash, found->second.hash) << s.name << ": output differs from the recording, "
+                                                 << firstDifference (s, r, found->second.blockHashes);
     }
 }

@@ -4,7 +4,7 @@
 // frame count and drop flag, whatever the speed) and the input's time, each
 // frame lasting as long as the incoming one.
 #include "support/LibltcOracle.h"
-#include "unit/GeneratorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "support/LibltcOracle.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/LtcTestSignal.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

@@ -6,8 +6,8 @@
 // it runs processBlock in a child process under seccomp's strict mode, where
 // any system call but read, write and exit kills the process.
 #include "support/TestSupport.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/LtcTestSignal.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +23,21 @@
 #include <cstdlib>
 #include <new>
 
-namespace RealtimeProbe
+// What the replacements below count on the current thread while a probe
+// watches; local to this file.
+namespace
 {
-    thread_local bool watching = false;
-    thread_local int allocations = 0;
-    thread_local int locks = 0;
-
-    inline void countAllocation() noexcept
+    namespace RealtimeProbe
     {
-        if (watching)
-            ++allocations;
+        thread_local bool watching = false;
+        thread_local int allocations = 0;
+        thread_local int locks = 0;
+
+        inline void countAllocation() noexcept
+        {
+            if (watching)
+                ++allocations;
+        }
     }
 }
 
@@ -123,7 +128,7 @@ extern "C"
 }
 #endif
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "engine/HostTransport.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/LtcTestSignal.h"
+#include "support/ProcessorHarness.h"
+#include "support/LtcTestSignal.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

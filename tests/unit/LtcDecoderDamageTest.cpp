@@ -4,7 +4,7 @@
 // damage did not touch, ours must take, without losing the lock or the speed.
 #include "engine/LtcDecoder.h"
 #include "support/DecoderTestAccess.h"
-#include "unit/LtcTestSignal.h"
+#include "support/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // 10 % fast it never locked.
 #include "engine/LtcDecoder.h"
 #include "support/TestSupport.h"
-#include "unit/LtcTestSignal.h"
+#include "support/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 

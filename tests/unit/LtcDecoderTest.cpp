@@ -1,6 +1,6 @@
 #include "engine/LtcDecoder.h"
 #include "support/DecoderTestAccess.h"
-#include "unit/LtcTestSignal.h"
+#include "support/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/LtcDecoder.h"
 #include "support/DecoderTestAccess.h"
 #include "support/TestSupport.h"
-#include "unit/LtcTestSignal.h"
+#include "support/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 

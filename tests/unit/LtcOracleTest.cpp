@@ -4,12 +4,12 @@
 #include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
 #include "support/TestSupport.h"
-#include "unit/GeneratorHarness.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
-using namespace GeneratorHarness;
+using namespace TestSupport;
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "engine/LtcDecoder.h"
 #include "support/DecoderTestAccess.h"
 #include "support/LibltcOracle.h"
-#include "unit/LtcTestSignal.h"
+#include "support/LtcTestSignal.h"
 
 #include <gtest/gtest.h>
 

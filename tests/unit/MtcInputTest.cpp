@@ -1,8 +1,7 @@
-#include "unit/FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
+#include "support/MtcPeer.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
-#include "support/ProcessorSupport.h"
-
-#include "engine/MtcMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +9,23 @@
 #include <numeric>
 #include <random>
 
+using TestSupport::FakeMidiDevices;
+
 using Processor = TessmarLTCGeneratorAudioProcessor;
 using Bytes = std::vector<uint8_t>;
 
 namespace
 {
+    // The input is built by the independent MTC peer, not by the plug-in's
+    // own MTC writer, whose errors the reader would share.
     std::vector<Bytes> quarterFrames (const Ltc::Timecode& t, int code)
     {
-        std::vector<Bytes> pieces;
-        for (int piece = 0; piece < 8; ++piece)
-            pieces.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (t, code, piece) });
-        return pieces;
+        return MtcPeer::quarterFrames ({ t.hours, t.minutes, t.seconds, t.frames, code });
     }
 
     Bytes fullFrame (int hours, int minutes, int seconds, int frames, int code)
     {
-        const auto m = Ltc::Mtc::fullFrame ({ hours, minutes, seconds, frames, false }, code);
-        return Bytes (m.begin(), m.end());
+        return MtcPeer::fullFrame ({ hours, minutes, seconds, frames, code });
     }
 
     struct MtcInput : ::testing::Test

@@ -1,6 +1,6 @@
-#include "unit/FakeMidiDevices.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/MtcReceiver.h"
+#include "support/FakeMidiDevices.h"
+#include "support/ProcessorHarness.h"
+#include "support/MtcPeer.h"
 #include "support/ProcessorTestAccess.h"
 
 #include "engine/MtcMessages.h"
@@ -14,12 +14,18 @@
 #include <map>
 #include <random>
 
+using TestSupport::FakeMidiDevices;
+
 using Processor = TessmarLTCGeneratorAudioProcessor;
 using Bytes = std::vector<uint8_t>;
 
 namespace
 {
     bool isFullFrame (const Bytes& m) { return m.size() == 10 && m[0] == 0xF0; }
+
+    // A time at a rate code for the independent MTC peer, which builds the
+    // messages the output is compared with.
+    MtcPeer::Time peerTime (const Ltc::Timecode& t, int code) { return { t.hours, t.minutes, t.seconds, t.frames, code }; }
 
     int countFullFrames (const std::vector<Bytes>& messages)
     {
@@ -108,7 +114,7 @@ TEST_F (MtcOutput, SendsTheFullFrameAndEightPiecesAtEighthsOfTheFrame)
         p.currentFrame.store (frame + 1);
         const auto next = Ltc::framesToTimecode (frame + 1, rate);
         const auto code = Ltc::Mtc::codeForRow (e.row);
-        EXPECT_EQ (tickAt (start + 42), (std::vector<Bytes> { { 0xF1, Ltc::Mtc::quarterFrameData (next, code, 0) } }));
+        EXPECT_EQ (tickAt (start + 42), (std::vector<Bytes> { { 0xF1, MtcPeer::quarterFrameData (peerTime (next, code), 0) } }));
     }
 }
 
@@ -158,7 +164,7 @@ TEST_F (MtcOutput, PacesEightPiecesPerFramePeriod)
             for (int piece = 0; piece < 8; ++piece)
             {
                 const auto [sentAt, data] = pieces[(size_t) piece];
-                EXPECT_EQ (data, Ltc::Mtc::quarterFrameData (t, code, piece));
+                EXPECT_EQ (data, MtcPeer::quarterFrameData (peerTime (t, code), piece));
                 const double due = registeredAt[frame] + piece * eighthMs (c.row);
                 EXPECT_GE (sentAt, due);
                 EXPECT_LT (sentAt, due + c.tickMs);
@@ -192,15 +198,14 @@ TEST_F (MtcOutput, UnsentPiecesGoOutBeforeTheNextFrame)
         std::vector<Bytes> expected;
         if (c.fullFrame)
         {
-            const auto full = Ltc::Mtc::fullFrame (newTime, code);
-            expected.push_back (Bytes (full.begin(), full.end()));
+            expected.push_back (MtcPeer::fullFrame (peerTime (newTime, code)));
         }
         else
         {
             for (int piece = 3; piece < 8; ++piece)
-                expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (oldTime, code, piece) });
+                expected.push_back ({ 0xF1, MtcPeer::quarterFrameData (peerTime (oldTime, code), piece) });
         }
-        expected.push_back ({ 0xF1, Ltc::Mtc::quarterFrameData (newTime, code, 0) });
+        expected.push_back ({ 0xF1, MtcPeer::quarterFrameData (peerTime (newTime, code), 0) });
         EXPECT_EQ (tickAt (1013), expected);
     }
 }
@@ -221,7 +226,7 @@ TEST_F (MtcOutput, JumpRuleSendsAFullFrameOnRelocation)
     uint32_t now = 1000;
     for (const auto& c : cases)
     {
-        GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
+        TestSupport::prepare (p, c.sampleRate, c.blockSize);
         int64_t frame = 90000;
         generate (frame, 5);
         EXPECT_EQ (countFullFrames (tickAt (now += 4)), 1) << "output starts with a full frame";
@@ -298,14 +303,14 @@ TEST_F (MtcOutput, LongHostBlocksDoNotSendSpuriousFullFrames)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 2048;
-    GeneratorHarness::prepare (p, sampleRate, blockSize);
+    TestSupport::prepare (p, sampleRate, blockSize);
 
     const double blockMs = blockSize * 1000.0 / sampleRate;
     const int64_t base = 108000;
     int64_t samples = 0, lastFrame = base;
     double nextBlockAt = 0.0;
     int fullFrames = 0, piecesZero = 0, framesSeen = 0, stepsOfTwo = 0;
-    MtcReceiver::Receiver receiver;
+    MtcPeer::Receiver receiver;
 
     generate (base, 5);
     for (uint32_t t = 0; t < 10000; t += 4)
@@ -367,14 +372,14 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         FakeMidiDevices devices; // outlives the processor, which closes its ports on destruction
         Processor p { devices };
         p.setMtcOutputDevice ("out-1");
-        GeneratorHarness::prepare (p, c.sampleRate, c.blockSize);
-        GeneratorHarness::setParam (p, "frameRate", (float) c.row);
-        GeneratorHarness::setStartTime (p, 23, 58, 58, 0); // crosses a drop-frame minute; hours use piece 7
-        GeneratorHarness::setParam (p, "running", 1.0f);
+        TestSupport::prepare (p, c.sampleRate, c.blockSize);
+        TestSupport::setParam (p, "frameRate", (float) c.row);
+        TestSupport::setStartTime (p, 23, 58, 58, 0); // crosses a drop-frame minute; hours use piece 7
+        TestSupport::setParam (p, "running", 1.0f);
 
         juce::AudioBuffer<float> buffer (2, c.blockSize);
         juce::MidiBuffer midi;
-        MtcReceiver::Receiver receiver;
+        MtcPeer::Receiver receiver;
         std::uniform_real_distribution<double> lateness (0.0, c.maxLateMs);
 
         const double blockMs = c.blockSize * 1000.0 / c.sampleRate;
@@ -423,9 +428,9 @@ TEST (MtcOutputRun, EveryGeneratedFrameArrivesAsACompleteTime)
         EXPECT_LE (mostPiecesInATick, 4) << "pieces are paced, not sent in bursts";
 
         ASSERT_EQ (receiver.fullFrames.size(), 1u) << "only the start of output sends a full frame";
-        MtcReceiver::Time expected { 23, 58, 58, 0, expectedType[c.row] };
+        MtcPeer::Time expected { 23, 58, 58, 0, expectedType[c.row] };
         EXPECT_EQ (receiver.fullFrames[0], expected);
-        for (size_t i = 0; i < receiver.times.size(); ++i, expected = MtcReceiver::nextLabel (expected))
+        for (size_t i = 0; i < receiver.times.size(); ++i, expected = MtcPeer::nextLabel (expected))
             ASSERT_EQ (receiver.times[i], expected) << "time " << i << " of " << receiver.times.size();
     }
 }

@@ -1,5 +1,5 @@
 #include "osc/OscTimecodeFormats.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 
 #include <gtest/gtest.h>
 

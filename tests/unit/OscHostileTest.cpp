@@ -1,7 +1,8 @@
 // Hostile datagrams against a listening bridge: nothing may crash or hang,
 // and nothing may change beyond what a well-formed message is allowed to do.
 #include "support/TestSupport.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
+#include "support/ProcessorHarness.h"
 #include "osc/OscPacketScreen.h"
 #include "support/ProcessorTestAccess.h"
 
@@ -111,11 +112,7 @@ TEST_F (OscHostile, TruncatedPacketsAreDropped)
 
 TEST_F (OscHostile, WrongTypeTagsAreDroppedOrTakeTheDefaults)
 {
-    auto setRateRow = [this] (float row)
-    {
-        auto* rate = processor->parameters.getParameter (P::frameRate);
-        rate->setValueNotifyingHost (rate->convertTo0to1 (row));
-    };
+    auto setRateRow = [this] (float row) { TestSupport::setParam (*processor, P::frameRate, row); };
     // The text-locate format, so that string arguments reach the handler.
     useFormat (4);
     setRateRow (0);

@@ -2,7 +2,8 @@
 // the framework's receiver does: address space, rights, commands and the
 // three timecode input styles.
 #include "osc/OscTimecodeFormats.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,7 @@ namespace
         float raw (const char* id) const { return processor->readParam (id); }
 
         // The way the editor or the host would set a parameter.
-        void setByUser (const char* id, float value)
-        {
-            auto* p = processor->parameters.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        void setByUser (const char* id, float value) { TestSupport::setParam (*processor, id, value); }
 
         // The time handed over for jam sync, as text.
         juce::String published() const { return Ltc::timecodeToString (Ltc::unpackTimecode (processor->oscPacked.load())); }

@@ -1,6 +1,6 @@
 // The bridge's sockets and its life in the processor, with liblo's oscsend
 // as the peer that drives it.
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // What the bridge sends, read off the wire: by a plain UDP socket decoded
 // byte by byte, and by liblo's oscdump as an independent peer.
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>

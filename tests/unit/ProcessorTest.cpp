@@ -136,10 +136,13 @@ TEST (Processor, OscPublishTimecodePacksWithoutDrop)
     Processor p;
     const auto before = juce::Time::getMillisecondCounter();
     p.oscPublishTimecode (1, 2, 3, 4);
+    const auto after = juce::Time::getMillisecondCounter();
     EXPECT_EQ (p.oscPacked.load(), 270536u);
     EXPECT_TRUE (p.oscValid.load());
-    EXPECT_GE (p.oscLastMs.load() - before, 0u);
-    EXPECT_LT (p.oscLastMs.load() - before, 10000u);
+    // Stamped with the millisecond counter of the call (the differences stay
+    // right across the counter's wrap).
+    EXPECT_LE (p.oscLastMs.load() - before, after - before)
+        << "stamped " << p.oscLastMs.load() << ", called between " << before << " and " << after;
     p.oscPublishTimecode (0, 0, 0, 33);
     EXPECT_EQ (Ltc::unpackTimecode (p.oscPacked.load()).frames, 1);
 }

@@ -4,19 +4,20 @@
 // message thread ticks the timer (MTC output and the input time-out), takes
 // OSC jumps and switches the jam source. In the ThreadSanitizer tree
 // (TCT_TSAN) any unsynchronised access between them is reported.
-#include "unit/FakeMidiDevices.h"
-#include "unit/GeneratorHarness.h"
-#include "unit/MtcReceiver.h"
+#include "support/FakeMidiDevices.h"
+#include "support/ProcessorHarness.h"
+#include "support/MtcPeer.h"
 #include "support/ProcessorTestAccess.h"
 
-#include "engine/MtcMessages.h"
-#include "support/osc_peer.h"
+#include "support/OscPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+using TestSupport::FakeMidiDevices;
 
 namespace P = Ltc::ParamIds;
 
@@ -29,7 +30,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     ProcessorTestAccess::oscBridge (*p)->setConfig (OscPeer::loopbackConfig());
     p->setMtcInputDevice ("in-1");
     p->setMtcOutputDevice ("out-1");
-    GeneratorHarness::prepare (*p, 48000.0, 480);
+    TestSupport::prepare (*p, 48000.0, 480);
     TestSupport::setParam (*p, P::running, 1);
     TestSupport::setParam (*p, P::jamSync, 1);
     TestSupport::setParam (*p, P::jamSyncSource, 1);
@@ -43,8 +44,8 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         for (int64_t frame = Ltc::timecodeToFrames (2, 0, 0, 0, rate); ! audioDone.load(); ++frame)
         {
             const auto t = Ltc::framesToTimecode (frame, rate);
-            for (int piece = 0; piece < 8; ++piece)
-                devices.deliver ({ Ltc::Mtc::kQuarterFrameStatus, Ltc::Mtc::quarterFrameData (t, 3, piece) });
+            for (const auto& piece : MtcPeer::quarterFrames ({ t.hours, t.minutes, t.seconds, t.frames, 3 }))
+                devices.deliver (piece);
             std::this_thread::yield();
         }
     });
@@ -62,7 +63,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
         for (int block = 0; block < kBlocks; ++block)
         {
             if (block % 500 == 250) // the host changes its block size
-                GeneratorHarness::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
+                TestSupport::prepare (*p, 48000.0, block % 1000 == 250 ? 512 : 480);
             buffer.setSize (2, ProcessorTestAccess::preparedBlockSize (*p), false, false, true);
             buffer.clear();
             p->processBlock (buffer, midi);
@@ -77,7 +78,7 @@ TEST (ProcessorThreads, MtcInAndOutJamAndOscJumpRunTogether)
     // and time its input out while it still sends.
     const auto clockStart = std::chrono::steady_clock::now();
     const uint32_t clockStartMs = devices.nowMs.load();
-    MtcReceiver::Receiver sentMtc;
+    MtcPeer::Receiver sentMtc;
     for (int tick = 0; ! audioDone.load() || tick < 100; ++tick)
     {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - clockStart);

@@ -1,9 +1,9 @@
 // Saved states come from project files: any bytes at all may arrive. Each bad
 // block is ignored or read by the state's rules, nothing crashes or hangs, and
 // a good state restored afterwards still loads fully.
-#include "unit/FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
 #include "support/ProcessorTestAccess.h"
-#include "unit/StateTestSupport.h"
+#include "support/StateSupport.h"
 #include "support/TestSupport.h"
 
 #include "engine/StateXml.h"
@@ -12,7 +12,7 @@
 
 #include <random>
 
-using namespace StateTest;
+using namespace TestSupport;
 
 namespace
 {

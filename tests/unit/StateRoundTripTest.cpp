@@ -1,13 +1,13 @@
-#include "unit/FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
 #include "support/ProcessorTestAccess.h"
-#include "support/ProcessorSupport.h"
-#include "unit/StateTestSupport.h"
+#include "support/ProcessorHarness.h"
+#include "support/StateSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace StateTest;
+using namespace TestSupport;
 
 namespace
 {

@@ -1,7 +1,11 @@
-#include "EditorLayoutControls.h"
+#include "support/EditorLayoutControls.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+using TestSupport::EditorLayoutFixture;
+using TestSupport::layoutControl;
+using TestSupport::layoutControls;
 
 // Where the editor's controls stand at the sizes a host may give it. The
 // rectangles are golden values: an independent model of the layout's rules

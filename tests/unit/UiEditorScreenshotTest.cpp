@@ -1,6 +1,9 @@
-#include "EditorLayoutControls.h"
+#include "support/EditorLayoutControls.h"
 
 #include <gtest/gtest.h>
+
+using TestSupport::EditorLayoutFixture;
+using TestSupport::layoutControls;
 
 // The whole editor as a user sees it, in both languages and themes at three
 // sizes, with live read-outs and lock words, and its tooltips: written to

@@ -2,7 +2,7 @@
 // The editor makes the check in the test's environment in place of the
 // plug-in's own (the hosted bundle's own is tested in UpdateHostTest).
 
-#include "support/ProcessorSupport.h"
+#include "support/ProcessorHarness.h"
 #include "support/UpdateTestSupport.h"
 #include "ui/PluginEditor.h"
 
@@ -10,7 +10,7 @@
 
 namespace
 {
-    using UiEditorUpdateCheck = UpdateTestSupport::UpdateCheckFixture;
+    using UiEditorUpdateCheck = TestSupport::UpdateCheckFixture;
 }
 
 TEST_F (UiEditorUpdateCheck, AChineseEditorOffersANewerVersionInChinese)
@@ -20,7 +20,7 @@ TEST_F (UiEditorUpdateCheck, AChineseEditorOffersANewerVersionInChinese)
     auto processor = TestSupport::makeProcessor();
     TestSupport::setParam (*processor, "language", 1);
     auto editor = std::make_unique<TessmarLTCGeneratorAudioProcessorEditor> (*processor, [this] (bool chinese) { check (chinese); });
-    ASSERT_TRUE (UpdateTestSupport::settleWorkers());
+    ASSERT_TRUE (TestSupport::settleWorkers());
 
     ASSERT_EQ (server->requests().size(), 1u);
     ASSERT_EQ (platform->alerts.size(), 1u);

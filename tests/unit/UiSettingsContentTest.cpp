@@ -7,9 +7,11 @@
 #include "ui/Palette.h"
 #include "ui/SettingsContent.h"
 #include "ui/SettingsLAF.h"
-#include "unit/FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
 
 #include <gtest/gtest.h>
+
+using TestSupport::FakeMidiDevices;
 
 namespace
 {

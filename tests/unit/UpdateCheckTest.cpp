@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace UpdateTestSupport;
+using namespace TestSupport;
 using State = Ltc::UpdateState;
 
 namespace

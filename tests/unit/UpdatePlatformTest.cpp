@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-using namespace UpdateTestSupport;
+using namespace TestSupport;
 using State = Ltc::UpdateState;
 
 namespace

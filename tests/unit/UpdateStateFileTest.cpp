@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-using namespace UpdateTestSupport;
+using namespace TestSupport;
 using State = Ltc::UpdateState;
 
 namespace

@@ -8,7 +8,7 @@
 #include "engine/PluginProcessor.h"
 #include "osc/OscManager.h"
 #include "support/MessageLoop.h"
-#include "support/ProcessorSupport.h"
+#include "support/ProcessorHarness.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,19 +1,47 @@
 #pragma once
 
-// Drives a processor built in the test as a host would: sets parameters
-// through the tree, feeds an input channel and collects the outputs block by block.
+// Building a processor and driving it from a test or a benchmark the way a
+// host does: built under a given wrapper, prepared, its parameters set
+// through the tree, an input channel fed and the outputs collected block by
+// block.
 #include "engine/PluginProcessor.h"
-#include "support/ProcessorSupport.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-namespace GeneratorHarness
+namespace TestSupport
 {
 
 using Processor = TessmarLTCGeneratorAudioProcessor;
 
-using TestSupport::setParam;
+// A processor built directly, as the given wrapper would build it (the
+// standalone application's holds the OSC bridge and its editor forces Free
+// Run). The framework's choice of wrapper for the next processor is put back
+// afterwards, so later processors of this thread are plain again. MIDI
+// devices given must outlive the processor.
+inline std::unique_ptr<Processor>
+    makeProcessor (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined,
+                   Ltc::MidiDevices& devices = Ltc::systemMidiDevices())
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto p = std::make_unique<Processor> (devices);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+inline std::unique_ptr<Processor> makeStandaloneProcessor (Ltc::MidiDevices& devices = Ltc::systemMidiDevices())
+{
+    return makeProcessor (juce::AudioProcessor::wrapperType_Standalone, devices);
+}
+
+// Sets a parameter by its raw (denormalised) value through the tree, notifying
+// the host and every attached control.
+inline void setParam (Processor& p, const char* id, float rawValue)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
+}
 
 inline void setStartTime (Processor& p, int h, int m, int s, int f)
 {
@@ -72,4 +100,4 @@ inline Run render (Processor& p, int numSamples, int blockSize, const std::vecto
     return run;
 }
 
-} // namespace GeneratorHarness
+} // namespace TestSupport

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace StateTest
+namespace TestSupport
 {
     using Processor = TessmarLTCGeneratorAudioProcessor;
 

@@ -1,11 +1,16 @@
 #pragma once
 
+// Every control of the editor's layout by name, and the editor fixture with
+// the language changed as the settings window changes it.
 #include "support/EditorFixture.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace TestSupport
+{
 
 // Every control the layout places, by its member name ("jumpTimeEditors[2]").
 inline std::vector<std::pair<std::string, juce::Component*>> layoutControls (EditorTestAccess& a)
@@ -55,7 +60,7 @@ inline juce::Component& layoutControl (EditorTestAccess& a, const std::string& n
 
 // The editor fixture, with the language changed as the settings window
 // changes it.
-class EditorLayoutFixture : public TestSupport::EditorFixture
+class EditorLayoutFixture : public EditorFixture
 {
 protected:
     // Re-captions and lays the editor out in the language.
@@ -65,3 +70,5 @@ protected:
         editorAccess->editor.updateLanguage();
     }
 };
+
+} // namespace TestSupport

@@ -10,6 +10,9 @@
 #include <set>
 #include <vector>
 
+namespace TestSupport
+{
+
 class FakeMidiDevices final : public Ltc::MidiDevices
 {
 public:
@@ -85,3 +88,5 @@ private:
         FakeMidiDevices& owner;
     };
 };
+
+} // namespace TestSupport

@@ -1,10 +1,14 @@
 #pragma once
 
-// A MIDI time code receiver of the strict kind found in hardware, written
-// from the MIDI standard alone and sharing nothing with the plug-in: it reads
-// a time only from quarter frames 0..7 received one after the other, in
-// order, with nothing missing or repeated. A full-frame message or a broken
-// sequence drops the time being assembled.
+// A MIDI time code peer written from the MIDI standard alone and sharing
+// nothing with the plug-in, so that an error in the plug-in's own MTC
+// messages cannot hide in a test that both sends and reads them:
+// - a receiver of the strict kind found in hardware: it reads a time only
+//   from quarter frames 0..7 received one after the other, in order, with
+//   nothing missing or repeated; a full-frame message or a broken sequence
+//   drops the time being assembled;
+// - a sender of the quarter frames and the full-frame message of a time, for
+//   the tests of the plug-in's MTC input.
 #include <array>
 #include <cstdio>
 #include <cstdint>
@@ -12,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace MtcReceiver
+namespace MtcPeer
 {
 
 // SMPTE type of the hours byte: 0 = 24 fps, 1 = 25, 2 = 30 drop-frame, 3 = 30.
@@ -116,4 +120,41 @@ private:
     }
 };
 
-} // namespace MtcReceiver
+//==============================================================================
+// Sending.
+
+// Data byte of quarter frame `piece` (0..7) of a time: 0nnndddd, piece n
+// carrying the nibble d. Pieces 0/1 carry the frames, 2/3 the seconds, 4/5 the
+// minutes, 6/7 the hours, low nibble first; of a high nibble only the bits the
+// field can use are sent (frames 1, seconds and minutes 2, hours 1), and
+// piece 7 carries the SMPTE type in its bits 1 and 2.
+inline uint8_t quarterFrameData (const Time& t, int piece)
+{
+    const int fields[4] = { t.frames, t.seconds, t.minutes, t.hours };
+    const int highBits[4] = { 0x1, 0x3, 0x3, 0x1 };
+    const int field = fields[piece / 2];
+    int nibble = piece % 2 == 0 ? field & 0x0F : (field >> 4) & highBits[piece / 2];
+    if (piece == 7)
+        nibble |= (t.type & 3) << 1;
+    return (uint8_t) ((piece << 4) | nibble);
+}
+
+// The eight quarter-frame messages (status 0xF1) of a time, piece 0 first.
+inline std::vector<std::vector<uint8_t>> quarterFrames (const Time& t)
+{
+    std::vector<std::vector<uint8_t>> messages;
+    for (int piece = 0; piece < 8; ++piece)
+        messages.push_back ({ 0xF1, quarterFrameData (t, piece) });
+    return messages;
+}
+
+// The full-frame message of a time, a universal real-time SysEx to every
+// device (7F): F0 7F 7F 01 01 hh mm ss ff F7, the SMPTE type in bits 5 and 6
+// of hh.
+inline std::vector<uint8_t> fullFrame (const Time& t)
+{
+    return { 0xF0, 0x7F, 0x7F, 0x01, 0x01, (uint8_t) (((t.type & 3) << 5) | (t.hours & 0x1F)),
+             (uint8_t) t.minutes, (uint8_t) t.seconds, (uint8_t) t.frames, 0xF7 };
+}
+
+} // namespace MtcPeer

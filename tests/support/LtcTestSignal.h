@@ -1,8 +1,9 @@
 #pragma once
 
-// Test signals for the LTC decoder: an ideal biphase-mark square wave with
-// exact (fractional) bit timing, so tests know on which sample each sync
-// word completes, libltc's LTC, and band-limited noise.
+// Test signals for the LTC decoder, in the tests and the benchmarks: an ideal
+// biphase-mark square wave with exact (fractional) bit timing, so tests know
+// on which sample each sync word completes, libltc's LTC, and band-limited
+// noise.
 #include "engine/LtcFrame.h"
 #include "engine/Timecode.h"
 #include "support/LibltcOracle.h"
@@ -100,6 +101,15 @@ inline std::vector<float> libltcFrames (double sampleRate, int row, int64_t firs
     o.frameCount = count;
     o.volumeDbfs = dbfs;
     return Libltc::encode (o);
+}
+
+// A second of libltc's 25 fps LTC from 00:00:00:00 at libltc's own level
+// (-3 dBFS), the last frame's tail padded with silence.
+inline std::vector<float> libltcSecondAt25 (double sampleRate)
+{
+    auto audio = libltcFrames (sampleRate, 2, 0, 25, -3.0);
+    audio.resize ((size_t) std::lround (sampleRate), 0.0f);
+    return audio;
 }
 
 // Absolute frame numbers of the frames libltc reads in the audio, at a table row.
