@@ -152,7 +152,7 @@ namespace
     // avoids.
     struct ProcessBlockFloorSecond
     {
-        explicit ProcessBlockFloorSecond (int outputs) : input (oneSecondOfLtc()), buffer (outputs, kBlock)
+        explicit ProcessBlockFloorSecond (int outputs) : input (LtcTestSignal::libltcSecondAt25 (kSampleRate)), buffer (outputs, kBlock)
         {
             run(); // settle the decoder's lock
         }
