@@ -1,6 +1,7 @@
 // The bridge's sockets and its life in the processor, with liblo's oscsend
 // as the peer that drives it.
 #include "support/OscPeer.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,7 @@ TEST (OscNetwork, NothingIsOpenedOrSentUnderTheVst3WrapperOrAtTheDefaults)
     {
         const auto socketsBefore = OscPeer::socketsOfThisProcess();
 
-        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-        auto p = std::make_unique<Processor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        auto p = TestSupport::makeProcessor (wrapper);
 
         EXPECT_EQ (ProcessorTestAccess::oscBridge (*p) != nullptr, wrapper == juce::AudioProcessor::wrapperType_Standalone);
         if (ProcessorTestAccess::oscBridge (*p) != nullptr)

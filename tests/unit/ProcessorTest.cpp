@@ -2,6 +2,7 @@
 #include "osc/OscManager.h"
 #include "ui/PluginEditor.h"
 #include "support/UiTestSupport.h"
+#include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -149,15 +150,11 @@ TEST (Processor, OscPublishTimecodePacksWithoutDrop)
 
 TEST (Processor, OscBridgeOnlyUnderStandaloneWrapper)
 {
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto standalone = std::make_unique<Processor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    auto standalone = TestSupport::makeStandaloneProcessor();
     ASSERT_NE (ProcessorTestAccess::oscBridge (*standalone), nullptr);
     EXPECT_FALSE (ProcessorTestAccess::oscBridge (*standalone)->getConfig().enabled);
     standalone.reset();
 
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    Processor vst3;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    EXPECT_EQ (ProcessorTestAccess::oscBridge (vst3), nullptr);
+    auto vst3 = TestSupport::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    EXPECT_EQ (ProcessorTestAccess::oscBridge (*vst3), nullptr);
 }
