@@ -7,6 +7,7 @@
 // touched.
 #include "engine/PluginProcessor.h"
 #include "update/UpdateState.h"
+#include "support/TempFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <benchmark/benchmark.h>
@@ -17,22 +18,27 @@
 
 namespace
 {
-    // The framework's GUI side and the temporary home, for the whole process.
+    // The temporary home, removed when the process ends.
+    struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~TemporaryHome() { dir.deleteRecursively(); }
+
+        const juce::File dir = TestSupport::makeTempFolder ("tct_editor_benchmark");
+    };
+
+    // The framework's GUI side, for the whole process.
     struct EditorWorld
     {
         EditorWorld()
         {
-            home.createDirectory();
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
             Ltc::UpdateState::writeState (juce::Time::currentTimeMillis(), {});
             firstOpenMs = openAndPaint();
-        }
-
-        ~EditorWorld()
-        {
-            processor.reset();
-            home.deleteRecursively();
         }
 
         double openAndPaint()
@@ -52,13 +58,13 @@ namespace
         }
 
         juce::ScopedJuceInitialiser_GUI gui;
-        juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tct_editor_benchmark", "", false);
         std::unique_ptr<TessmarLTCGeneratorAudioProcessor> processor = std::make_unique<TessmarLTCGeneratorAudioProcessor>();
         double firstOpenMs = 0.0;
     };
 
     EditorWorld& world()
     {
+        static TemporaryHome home;
         // Kept until the process ends: the faces are read once per process.
         static auto* w = new EditorWorld();
         return *w;

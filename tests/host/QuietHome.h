@@ -4,6 +4,7 @@
 // records a check made just now, so a hosted editor starts no update request
 // and shows no alert. Both are restored afterwards.
 #include <juce_core/juce_core.h>
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <optional>
@@ -44,8 +45,7 @@ private:
         setenv (name, value.getFullPathName().toRawUTF8(), 1);
     }
 
-    const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("tct_host_home", "", false);
+    const juce::File dir = TestSupport::makeTempFolder ("tct_host_home");
     std::vector<std::pair<const char*, std::optional<std::string>>> previous;
 };
 

@@ -8,6 +8,7 @@
 #include "HostTopLevelWindow.h"
 #include "host/PluginHost.h"
 #include "support/MessageLoop.h"
+#include "support/TempFolder.h"
 #include "support/UpdateServer.h"
 #include "support/VirtualDisplay.h"
 
@@ -24,9 +25,7 @@ namespace
 
     juce::File makeTempDir()
     {
-        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tct_host_update", "", false);
-        d.createDirectory();
-        return d;
+        return TestSupport::makeTempFolder ("tct_host_update");
     }
 
     // A fresh home without update state, and no proxy.

@@ -11,6 +11,7 @@
 #include "update/UpdateWorkers.h"
 
 #include "support/MessageLoop.h"
+#include "support/TempFolder.h"
 #include "support/UpdateServer.h"
 #include "support/UpdateTestAccess.h"
 
@@ -56,9 +57,7 @@ public:
 private:
     static juce::File makeDir()
     {
-        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tct_update_home", "", false);
-        d.createDirectory();
-        return d;
+        return makeTempFolder ("tct_update_home");
     }
 
     ScopedEnv home, xdgConfig, proxy, proxyUpper, allProxy, allProxyUpper;
