@@ -259,7 +259,7 @@ TessmarLTCGeneratorAudioProcessorEditor::TessmarLTCGeneratorAudioProcessorEditor
             const int v = juce::jlimit (0, limit, fieldValue (f));
 
             Params::setValue (processorRef, startParamIds[i], (float) v);
-            f.setText (twoDigits (v), juce::dontSendNotification);
+            showStartField (i, twoDigits (v));
         };
         field.onReturnKey = commit;
         field.onFocusLost = commit;
@@ -383,10 +383,18 @@ void TessmarLTCGeneratorAudioProcessorEditor::syncStartTimeEditors()
         auto& field = startTimeEditors[i];
         const auto text = twoDigits (Params::intValue (processorRef, startParamIds[i]));
 
-        // A field being edited keeps its text until it is committed.
-        if (field.getText() != text && ! field.hasKeyboardFocus (true))
-            field.setText (text, juce::dontSendNotification);
+        // A field being edited keeps its text until it is committed, also
+        // between the loss of focus and the commit that follows it.
+        const bool edited = field.getText() != startFieldShownText[i];
+        if (field.getText() != text && ! field.hasKeyboardFocus (true) && ! edited)
+            showStartField (i, text);
     }
+}
+
+void TessmarLTCGeneratorAudioProcessorEditor::showStartField (size_t index, const juce::String& text)
+{
+    startFieldShownText[index] = text;
+    startTimeEditors[index].setText (text, juce::dontSendNotification);
 }
 
 void TessmarLTCGeneratorAudioProcessorEditor::updateStartFrameRange()
@@ -397,7 +405,7 @@ void TessmarLTCGeneratorAudioProcessorEditor::updateStartFrameRange()
     if (sf > limit)
         Params::setValue (processorRef, Ids::startFrame, (float) limit);
 
-    startTimeEditors[3].setText (twoDigits (juce::jmin (sf, limit)), juce::dontSendNotification);
+    showStartField (3, twoDigits (juce::jmin (sf, limit)));
 
     auto& jumpFrame = jumpTimeEditors[3];
     const auto jumpText = twoDigits (juce::jmin (fieldValue (jumpFrame), limit));

@@ -42,6 +42,7 @@ public:
 
     void updateModeControls();
     void syncStartTimeEditors();
+    void showStartField (size_t index, const juce::String& text);
     void updateStartFrameRange();
 
     void updateLanguage();
@@ -99,6 +100,11 @@ private:
     juce::Label ltcManualRateLabel;
 
     std::array<juce::TextEditor, 4> startTimeEditors;
+    // The text the editor itself last put in each start field. A field whose
+    // text differs holds the user's edit: its commit follows the loss of
+    // focus as a posted message, and the 10 Hz synchronisation must not
+    // overwrite the edit before that message runs.
+    std::array<juce::String, 4> startFieldShownText;
     std::array<juce::Label, 4> startUnitLabels;
     std::array<juce::Label, 3> startSeparators;
     std::array<juce::TextEditor, 4> jumpTimeEditors;

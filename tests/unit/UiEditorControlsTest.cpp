@@ -283,6 +283,31 @@ TEST_F (UiEditor, StartCommitRightAfterAChangeFromElsewhereIsKept)
     }
 }
 
+// The framework commits a field that loses the focus through a posted
+// message; the 10 Hz synchronisation may run before it and must leave the
+// user's edit for that commit (a typed hour was lost as "00").
+TEST_F (UiEditor, StartFieldEditSurvivesASyncBeforeItsCommit)
+{
+    auto& ui = open();
+    set (Ids::startHour, 0);
+    ui.tick();
+    auto& hours = ui.startField (0);
+    ASSERT_EQ (hours.getText(), "00");
+
+    type (hours, "7");
+    hours.focusLost (juce::Component::focusChangedByMouseClick); // the commit is posted
+    ui.tick();                                                   // the synchronisation runs first
+    flushMessages();
+
+    EXPECT_EQ (param (Ids::startHour), 7.0f);
+    EXPECT_EQ (hours.getText(), "07");
+
+    // Once committed, the field follows its parameter again.
+    set (Ids::startHour, 12);
+    ui.tick();
+    EXPECT_EQ (hours.getText(), "12");
+}
+
 TEST_F (UiEditor, JumpFieldCommitsTidyTheTextOnly)
 {
     struct Case { int row; size_t field; const char* typed; const char* shown; };
