@@ -30,6 +30,9 @@ namespace
     class UiUnderWindowManager : public TestSupport::UiFixture
     {
     protected:
+        // How long a window manager may take to settle a window's size.
+        static constexpr int kSettleMs = 5000;
+
         void SetUp() override
         {
             TestSupport::ignoreXErrors();
@@ -66,8 +69,9 @@ namespace
             return window;
         }
 
-        // Waits for the client area to take the size (managers may take a moment).
-        bool reaches (juce::Component& window, int width, int height, int timeoutMs = 1000)
+        // Waits for the client area to take the size (managers may take a
+        // moment, and a loaded machine several: a wrong size never comes right).
+        bool reaches (juce::Component& window, int width, int height, int timeoutMs = kSettleMs)
         {
             return TestSupport::pumpUntil ([&] { return probe.client (window).bounds.getWidth() == width
                                                       && probe.client (window).bounds.getHeight() == height; }, timeoutMs);
@@ -147,7 +151,7 @@ TEST_F (UiUnderWindowManager, SizeLimitsHoldAgainstResizeRequests)
     // resizes itself back.)
     probe.requestSize (*time, 300, 200);
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return probe.client (*time).bounds.getWidth() == 360 && probe.client (*time).bounds.getHeight() == 240
-                                                   && time->getContentComponent()->getBounds() == juce::Rectangle<int> (360, 240); }, 2000))
+                                                   && time->getContentComponent()->getBounds() == juce::Rectangle<int> (360, 240); }, kSettleMs))
         << wmName << ": " << describe (probe.client (*time).bounds) << ", content " << describe (time->getContentComponent()->getBounds());
 
     // The settings window ends at its own size. The manager handles requests
@@ -155,10 +159,10 @@ TEST_F (UiUnderWindowManager, SizeLimitsHoldAgainstResizeRequests)
     probe.requestSize (*settings, 900, 600);
     probe.requestSize (*settings, 300, 150);
     probe.requestSize (*time, 500, 300);
-    ASSERT_TRUE (reaches (*time, 500, 300, 2000)) << describe (probe.client (*time).bounds);
+    ASSERT_TRUE (reaches (*time, 500, 300)) << describe (probe.client (*time).bounds);
 
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return probe.client (*settings).bounds.getWidth() == 620 && probe.client (*settings).bounds.getHeight() == 272
-                                                   && viewport->getBounds() == juce::Rectangle<int> (620, 272); }, 2000))
+                                                   && viewport->getBounds() == juce::Rectangle<int> (620, 272); }, kSettleMs))
         << wmName << ": " << describe (probe.client (*settings).bounds) << ", content " << describe (viewport->getBounds());
     EXPECT_FALSE (viewport->getVerticalScrollBar().isVisible());
 
