@@ -96,4 +96,52 @@ juce::int64 checksumOfScreen (int x, int y, int width, int height)
     return (juce::int64) sum;
 }
 
+std::optional<Bounds> findWindow (const juce::String& title)
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return {};
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<Bounds> found;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return {};
+
+    for (unsigned int i = 0; i < count && ! found.has_value(); ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+             && titleOf (d, children[i]) == title)
+        {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates (d, children[i], root, 0, 0, &x, &y, &child);
+            found = Bounds { x, y, attributes.width, attributes.height };
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+void typeKey (const char* keySymbolName)
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return;
+
+    const auto code = XKeysymToKeycode (d, XStringToKeysym (keySymbolName));
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XFlush (d);
+}
+
 } // namespace HostDisplay

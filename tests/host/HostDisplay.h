@@ -1,8 +1,8 @@
 #pragma once
 
 // The X display a hosted editor is shown on, seen as the user sees it: the
-// pointer moved and clicked through the XTEST extension, and the names of
-// the top-level windows on screen. Kept apart from the test's own files
+// pointer moved and clicked and keys typed through the XTEST extension, and
+// the names and places of the top-level windows on screen. Kept apart from the test's own files
 // because Xlib's headers define macros (None, Bool, Status) that clash.
 
 #include "support/MessageLoop.h"
@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 namespace HostDisplay
 {
@@ -57,5 +58,17 @@ inline bool clickUntil (int x, int y, const std::function<bool()>& seen)
 // A checksum of the pixels on screen in the rectangle, to see whether what a
 // window shows there has changed.
 juce::int64 checksumOfScreen (int x, int y, int width, int height);
+
+struct Bounds
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the mapped top-level window with this title (UTF-8) is on screen.
+std::optional<Bounds> findWindow (const juce::String& title);
+
+// Presses and releases the key of an X key symbol name ("Return", "Tab"), as
+// a user types it.
+void typeKey (const char* keySymbolName);
 
 } // namespace HostDisplay

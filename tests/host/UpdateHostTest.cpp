@@ -5,7 +5,6 @@
 // as a user does.
 
 #include "HostDisplay.h"
-#include "HostTopLevelWindow.h"
 #include "host/PluginHost.h"
 #include "support/MessageLoop.h"
 #include "support/TempFolder.h"
@@ -69,10 +68,10 @@ namespace
     // of the centre and reaches at least 68 pixels further.
     bool clickLater()
     {
-        auto bounds = HostTopLevelWindow::find (kAlertTitles[0]);
+        auto bounds = HostDisplay::findWindow (kAlertTitles[0]);
 
         if (! bounds.has_value())
-            bounds = HostTopLevelWindow::find (kAlertTitles[1]);
+            bounds = HostDisplay::findWindow (kAlertTitles[1]);
 
         if (! bounds.has_value())
             return false;
@@ -226,7 +225,7 @@ TEST (HostedUpdateAlertOnScreen, ItsButtonsStillActAfterItsInstanceIsGone)
     TestSupport::pumpFor (300);
     ASSERT_TRUE (alertOnScreen()) << titlesOnScreen();
     const auto stateBefore = home.stateFile().loadFileAsString();
-    HostTopLevelWindow::typeKey ("Return");
+    HostDisplay::typeKey ("Return");
     EXPECT_EQ (browser.nextOpened(), kBundleAddress.toString (false) + "/downloads/tct");
     EXPECT_TRUE (TestSupport::pumpUntil ([] { return ! alertOnScreen(); }, 5000)) << titlesOnScreen();
     EXPECT_EQ (home.stateFile().loadFileAsString(), stateBefore);
