@@ -260,22 +260,9 @@ void Decoder::walkPerSample (const float* samples, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        const bool level = EdgeScan::levelAfter (x, lastLevel, risingThreshold, fallingThreshold);
         windowHigh = x > windowHigh ? x : windowHigh;
         windowLow = x < windowLow ? x : windowLow;
-        bool accepted = false;
-
-        if (level != lastLevel)
-            accepted = edge();
-
-        lastLevel = level;
-        advanceWithoutEdge (1);
-
-        if (accepted)
-        {
-            lastFrameEndSample = blockStartSample + i;
-            lastFrameEndOffset = i;
-        }
+        walkSample (x, i);
 
         if (++windowFill == kEnvelopeWindow && endEnvelopeWindow())
             walkAgainSinceLastEdge (samples, i + 1);
@@ -334,10 +321,7 @@ void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
             lastLevel = ! lastLevel;
             uncounted = 1;
             if (accepted)
-            {
-                lastFrameEndSample = blockStartSample + (i + k);
-                lastFrameEndOffset = i + k;
-            }
+                markFrameEdgeAt (i + k);
             pos = k + 1;
         }
 
@@ -351,6 +335,25 @@ void Decoder::walkInBulk (const float* samples, int numSamples) noexcept
         i += count;
     }
     advanceWithoutEdge (uncounted);
+}
+
+// One sample on its own: its level, the edge when the level changes, and the
+// frame edge when that edge completed a frame. index counts in the block.
+inline void Decoder::walkSample (float x, int index) noexcept
+{
+    const bool level = EdgeScan::levelAfter (x, lastLevel, risingThreshold, fallingThreshold);
+    const bool completedFrame = level != lastLevel && edge();
+    lastLevel = level;
+    advanceWithoutEdge (1);
+
+    if (completedFrame)
+        markFrameEdgeAt (index);
+}
+
+inline void Decoder::markFrameEdgeAt (int index) noexcept
+{
+    lastFrameEndSample = blockStartSample + index;
+    lastFrameEndOffset = index;
 }
 
 inline void Decoder::advanceWithoutEdge (int64_t count) noexcept
@@ -406,20 +409,7 @@ void Decoder::walkAgainSinceLastEdge (const float* samples, int end) noexcept
     for (int back = (int) (now - from); back > 0; --back)
     {
         const int i = end - back; // in-block index, negative in earlier blocks
-        const float x = i >= 0 ? samples[i] : history[(size_t) ((historyEnd + i) & (kHistorySize - 1))];
-        const bool level = EdgeScan::levelAfter (x, lastLevel, risingThreshold, fallingThreshold);
-        bool accepted = false;
-        if (level != lastLevel)
-        {
-            accepted = edge();
-            lastLevel = level;
-        }
-        advanceWithoutEdge (1);
-        if (accepted)
-        {
-            lastFrameEndSample = blockStartSample + i;
-            lastFrameEndOffset = i;
-        }
+        walkSample (i >= 0 ? samples[i] : history[(size_t) ((historyEnd + i) & (kHistorySize - 1))], i);
     }
 }
 

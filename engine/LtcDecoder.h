@@ -177,6 +177,8 @@ private:
 
     template <bool simd> void walkInBulk (const float* samples, int numSamples) noexcept;
     void walkPerSample (const float* samples, int numSamples) noexcept;
+    void walkSample (float x, int index) noexcept;
+    void markFrameEdgeAt (int index) noexcept;
     void advanceWithoutEdge (int64_t count) noexcept;
     void loseLockWithin (int64_t count) noexcept;
     bool endEnvelopeWindow() noexcept;
